@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 
 bool isEchoCancelName(const QString &name)
@@ -217,6 +219,7 @@ bool PulseCapture::connectStream_locked(const QString &source, QString *problem,
         flags |= PA_STREAM_FIX_CHANNELS;
     m_anchored = false;
     m_framesSinceAnchor = 0;
+    m_specKnown = false;
     if (pa_stream_connect_record(m_stream, source.toUtf8().constData(), &attr, pa_stream_flags_t(flags)) < 0) {
         *problem = QStringLiteral("The sound server refused the recording stream.");
         dropStream_locked();
@@ -432,20 +435,27 @@ void PulseCapture::onFollowSink(pa_context *, const pa_sink_info *info, int eol,
     delete req;
 }
 
-void PulseCapture::onRead(pa_stream *s, size_t, void *user)
+void PulseCapture::onRead(pa_stream *s, size_t readable, void *user)
 {
     auto *self = static_cast<PulseCapture *>(user);
     if (s != self->m_stream)
         return;
-    const pa_sample_spec *spec = pa_stream_get_sample_spec(s);
+    if (!self->m_specKnown) {
+        self->m_spec = *pa_stream_get_sample_spec(s);
+        self->m_specKnown = true;
+    }
+    const pa_sample_spec *spec = &self->m_spec;
     const size_t frameSize = pa_frame_size(spec);
-    // Peeking until it finds nothing takes one library call per buffer fewer than asking the
-    // readable size first (each call also asks the kernel for the process id).
-    for (;;) {
+    // The library calls this with what it holds, after each piece it received: reading that much
+    // leaves nothing, and saves the call that would find so (each call also asks the kernel for
+    // the process id). Anything that came on top of it waits for the next call, lost never.
+    size_t left = readable;
+    while (left > 0) {
         const void *data = nullptr;
         size_t bytes = 0;
         if (pa_stream_peek(s, &data, &bytes) < 0 || bytes == 0)
             break;
+        left -= std::min(left, bytes);
         const qint64 frames = qint64(bytes / frameSize);
         if (!data) {
             // A hole: time passed without audio; keep the clock moving.
@@ -491,6 +501,7 @@ void PulseCapture::onMoved(pa_stream *s, void *user)
     auto *self = static_cast<PulseCapture *>(user);
     if (s != self->m_stream)
         return;
+    self->m_specKnown = false;
     if (self->m_options.target == AudioTarget::DefaultSinkMonitor) {
         self->keepOnMonitor_locked();
         return;

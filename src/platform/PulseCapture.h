@@ -37,6 +37,11 @@ private:
     bool m_failedReported = false;
     double m_readyAt = 0; // host seconds when the stream last became ready
 
+    // The stream's sample spec, read at its first buffer and again after a move: asking for it
+    // costs a system call (the library checks the process id on every call).
+    pa_sample_spec m_spec{};
+    bool m_specKnown = false;
+
     // Timestamps: a running count of frames from an anchor on the monotonic clock.
     bool m_anchored = false;
     double m_anchor = 0;

@@ -25,10 +25,11 @@ std::shared_ptr<RecordingWriter> CapturePipeline::setWriter(std::shared_ptr<Reco
     return writer;
 }
 
-void CapturePipeline::ingest(CaptureTrack track, std::vector<float> samples, double sampleRate, double hostSeconds)
+std::vector<float> CapturePipeline::ingest(CaptureTrack track, std::vector<float> samples, double sampleRate,
+                                           double hostSeconds)
 {
     if (samples.empty())
-        return;
+        return samples;
     const float sumOfSquares = AudioSamples::sumOfSquares(samples);
     const double now = this->hostSeconds();
     const double stamp = (std::isfinite(hostSeconds) && hostSeconds > 0) ? hostSeconds : now;
@@ -44,7 +45,19 @@ void CapturePipeline::ingest(CaptureTrack track, std::vector<float> samples, dou
     }
     // The writer only queues the samples; the disk is never waited for here.
     if (writer)
-        writer->append(track, std::move(samples), sampleRate, stamp);
+        return writer->append(track, std::move(samples), sampleRate, stamp);
+    return samples;
+}
+
+std::function<void(const AudioChunk &)> CapturePipeline::feeder(std::shared_ptr<CapturePipeline> pipeline, CaptureTrack track)
+{
+    // The handler is copied into the stream; the buffer it fills next is shared by the copies,
+    // all called on the one audio thread.
+    auto next = std::make_shared<std::vector<float>>();
+    return [pipeline = std::move(pipeline), track, next](const AudioChunk &chunk) {
+        if (AudioSamples::monoInto(chunk, *next))
+            *next = pipeline->ingest(track, std::move(*next), chunk.sampleRate, chunk.hostSeconds);
+    };
 }
 
 std::optional<float> CapturePipeline::takeLoudness()

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/AudioCapture.h"
 #include "platform/Clock.h"
 #include "recorder/RecordingManifest.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -29,8 +31,13 @@ public:
 
     // From the capture threads: mono samples at sampleRate; hostSeconds is the buffer's capture
     // time (replaced by now when not positive and finite). The samples go on to the writer as
-    // they are, without a copy.
-    void ingest(CaptureTrack track, std::vector<float> samples, double sampleRate, double hostSeconds);
+    // they are, without a copy. Returns a buffer for the next samples: one the writer is done
+    // with, these samples when nothing took them, or an empty one.
+    std::vector<float> ingest(CaptureTrack track, std::vector<float> samples, double sampleRate, double hostSeconds);
+
+    // The data handler of a capture of one track: each buffer to mono, into the memory of a
+    // buffer the writer handed back, and on to ingest(). For one stream (its audio thread).
+    static std::function<void(const AudioChunk &)> feeder(std::shared_ptr<CapturePipeline> pipeline, CaptureTrack track);
 
     // The largest mean square per track since the last take, or none; empties the table.
     std::optional<float> takeLoudness();

@@ -1,6 +1,5 @@
 #include "MicrophoneCapture.h"
 
-#include "recorder/AudioSamples.h"
 #include "recorder/CaptureError.h"
 #include "recorder/CapturePipeline.h"
 
@@ -54,10 +53,7 @@ std::shared_ptr<AudioCaptureStream> MicrophoneCapture::makeStream()
     std::shared_ptr<AudioCaptureStream> stream = backend().createCapture(options);
     // The handler holds the pipeline, not this object.
     std::shared_ptr<CapturePipeline> pipeline = m_pipeline;
-    stream->setDataHandler([pipeline](const AudioChunk &chunk) {
-        if (auto samples = AudioSamples::mono(chunk))
-            pipeline->ingest(CaptureTrack::microphone, std::move(*samples), chunk.sampleRate, chunk.hostSeconds);
-    });
+    stream->setDataHandler(CapturePipeline::feeder(pipeline, CaptureTrack::microphone));
     QPointer<MicrophoneCapture> self(this);
     AudioCaptureStream *raw = stream.get();
     // Every end of the stream asks for a restart: a changed default input, and equally a stream

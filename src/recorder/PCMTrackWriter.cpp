@@ -13,7 +13,9 @@
 #include <future>
 
 #include <fcntl.h>
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <pthread.h>
@@ -59,14 +61,53 @@ __m128i pcm16Pair(__m128 x)
 }
 #endif
 
-// Four samples at a time where the processor has SSE2: the compiler keeps toPcm16's branches,
-// which cost more per sample than the arithmetic. The same value for every float.
+#if defined(__x86_64__)
+// toPcm16 for four floats already clamped (NaN made 0), in one vector of four doubles; the sign
+// is that of the float (a -0 gives 0 either way).
+__attribute__((target("avx2"))) __m128i pcm16Four(__m128 x)
+{
+    const __m256d v = _mm256_mul_pd(_mm256_cvtps_pd(x), _mm256_set1_pd(32767.0));
+    const __m256d magnitude = _mm256_add_pd(_mm256_andnot_pd(_mm256_set1_pd(-0.0), v), _mm256_set1_pd(0.5));
+    const __m128i rounded = _mm256_cvttpd_epi32(magnitude);
+    const __m128i negative = _mm_srai_epi32(_mm_castps_si128(x), 31);
+    return _mm_sub_epi32(_mm_xor_si128(rounded, negative), negative);
+}
+
+// Eight samples at a time, half the instructions of the four below.
+__attribute__((target("avx2"))) size_t pcm16Avx2(int16_t *pcm, const float *samples, size_t count)
+{
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256 x = _mm256_loadu_ps(samples + i);
+        x = _mm256_and_ps(x, _mm256_cmp_ps(x, x, _CMP_ORD_Q)); // NaN becomes 0
+        x = _mm256_min_ps(_mm256_max_ps(x, _mm256_set1_ps(-1.0f)), _mm256_set1_ps(1.0f));
+        const __m128i low = pcm16Four(_mm256_castps256_ps128(x));
+        const __m128i high = pcm16Four(_mm256_extractf128_ps(x, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(pcm + i), _mm_packs_epi32(low, high));
+    }
+    return i;
+}
+
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
+// Eight or four samples at a time where the processor has AVX2 or SSE2: the compiler keeps
+// toPcm16's branches, which cost more per sample than the arithmetic. The same value for every
+// float.
 void appendPcm16(std::vector<int16_t> &out, const float *samples, size_t count)
 {
     const size_t start = out.size();
     out.resize(start + count);
     int16_t *pcm = out.data() + start;
     size_t i = 0;
+#if defined(__x86_64__)
+    if (haveAvx2())
+        i = pcm16Avx2(pcm, samples, count);
+#endif
 #if defined(__SSE2__)
     for (; i + 4 <= count; i += 4) {
         __m128 x = _mm_loadu_ps(samples + i);
@@ -117,26 +158,49 @@ void PCMTrackWriter::threadMain()
             m_queuedSeconds = 0;
             m_urgent = false;
         }
-        for (Task &task : m_batch) {
-            if (task.control)
+        size_t handedBack = 0;
+        for (size_t i = 0; i < m_batch.size(); ++i) {
+            Task &task = m_batch[i];
+            if (task.control) {
+                // A flush or a finish returns with every buffer before it ready to be handed back.
+                handBack(handedBack, i);
+                handedBack = i;
                 task.control();
-            else
+            } else {
                 writeStep(task.samples, task.rate, task.timelineSeconds);
+            }
         }
-        m_batch.clear();
         writePending();
+        handBack(handedBack, m_batch.size());
+        m_batch.clear();
     }
 }
 
-void PCMTrackWriter::enqueue(Task task, double audioSeconds)
+// The samples of the batch's tasks from first to end are in the converter or the pending batch
+// now: their buffers wait to be handed back to append().
+void PCMTrackWriter::handBack(size_t first, size_t end)
+{
+    std::lock_guard guard(m_queueLock);
+    for (size_t i = first; i < end && m_spares.size() < spareBuffers; ++i) {
+        if (m_batch[i].samples.capacity() > 0)
+            m_spares.push_back(std::move(m_batch[i].samples));
+    }
+}
+
+std::vector<float> PCMTrackWriter::enqueue(Task task, double audioSeconds)
 {
     bool wake = false;
+    std::vector<float> spare;
     {
         std::lock_guard guard(m_queueLock);
         m_tasks.push_back(std::move(task));
         if (audioSeconds > 0) {
             m_queuedSeconds += audioSeconds;
             wake = m_queuedSeconds >= batchSeconds;
+            if (!m_spares.empty()) {
+                spare = std::move(m_spares.back());
+                m_spares.pop_back();
+            }
         } else {
             m_urgent = true;
             wake = true;
@@ -144,6 +208,7 @@ void PCMTrackWriter::enqueue(Task task, double audioSeconds)
     }
     if (wake)
         m_queueWake.notify_one();
+    return spare;
 }
 
 void PCMTrackWriter::runAndWait(const std::function<void()> &task)
@@ -159,13 +224,13 @@ void PCMTrackWriter::runAndWait(const std::function<void()> &task)
     finished.wait();
 }
 
-void PCMTrackWriter::append(std::vector<float> samples, double sourceSampleRate, double timelineSeconds)
+std::vector<float> PCMTrackWriter::append(std::vector<float> samples, double sourceSampleRate, double timelineSeconds)
 {
     if (samples.empty() || !(sourceSampleRate > 0) || !std::isfinite(sourceSampleRate)
         || !std::isfinite(timelineSeconds))
-        return;
+        return samples;
     const double seconds = double(samples.size()) / sourceSampleRate;
-    enqueue(Task{std::move(samples), sourceSampleRate, timelineSeconds, {}}, seconds);
+    return enqueue(Task{std::move(samples), sourceSampleRate, timelineSeconds, {}}, seconds);
 }
 
 int64_t PCMTrackWriter::flush()

@@ -43,10 +43,16 @@ public:
     PCMTrackWriter(const PCMTrackWriter &) = delete;
     PCMTrackWriter &operator=(const PCMTrackWriter &) = delete;
 
+    // Buffers the writer's thread is done with wait to be handed back for the next ones, at most
+    // this many (a batch of 50 ms buffers and some more), so that the capture allocates none.
+    // After flush() or finish(), those appended before it are ready.
+    static constexpr size_t spareBuffers = 16;
+
     // Queues mono float samples (nominal range -1 to 1) at sourceSampleRate whose first sample
     // belongs to timelineSeconds. Ignored for an empty list, a rate not above 0 or a time that is
-    // not finite.
-    void append(std::vector<float> samples, double sourceSampleRate, double timelineSeconds);
+    // not finite. Returns a buffer for the caller's next samples: one the writer's thread has
+    // written and let go of, the ignored samples themselves, or an empty one.
+    std::vector<float> append(std::vector<float> samples, double sourceSampleRate, double timelineSeconds);
     // After every earlier append: forces the file to disk and returns the frames written. Throws
     // RecordingFileError when synchronizing fails.
     int64_t flush();
@@ -85,8 +91,10 @@ private:
     };
     // Runs the task on the writer's thread: audio (of that many seconds) with the batch, a
     // control task at once.
-    void enqueue(Task task, double audioSeconds);
+    // Returns a spare buffer when one waits (only for audio).
+    std::vector<float> enqueue(Task task, double audioSeconds);
     void runAndWait(const std::function<void()> &task);
+    void handBack(size_t first, size_t end);
     void threadMain();
 
     QString m_path;
@@ -106,6 +114,8 @@ private:
     // The writer's thread's: the batch taken from m_tasks, kept to be swapped back empty so that
     // neither grows again.
     std::vector<Task> m_batch;
+    // Written buffers, for append() to hand back (with m_queueLock).
+    std::vector<std::vector<float>> m_spares;
     double m_queuedSeconds = 0;
     bool m_urgent = false;
     bool m_stopping = false;

@@ -23,21 +23,22 @@ RecordingWriter::RecordingWriter(const QString &directory, const QList<CaptureTr
     }
 }
 
-void RecordingWriter::append(CaptureTrack track, std::vector<float> samples, double sampleRate, double hostSeconds)
+std::vector<float> RecordingWriter::append(CaptureTrack track, std::vector<float> samples, double sampleRate,
+                                           double hostSeconds)
 {
     double start = 0;
     double pausedTotal = 0;
     {
         std::lock_guard guard(m_lock);
         if (m_pauseBegan)
-            return;
+            return samples;
         start = m_startHostSeconds;
         pausedTotal = m_pausedTotal;
     }
     const auto it = m_writers.find(track);
     if (it == m_writers.end())
-        return;
-    it->second->append(std::move(samples), sampleRate, hostSeconds - start - pausedTotal);
+        return samples;
+    return it->second->append(std::move(samples), sampleRate, hostSeconds - start - pausedTotal);
 }
 
 bool RecordingWriter::isPaused() const

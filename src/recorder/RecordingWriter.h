@@ -29,8 +29,9 @@ public:
     RecordingWriter &operator=(const RecordingWriter &) = delete;
 
     // From audio threads: mono float samples at sampleRate whose first sample was captured at
-    // hostSeconds. Never waits for the disk. A track the writer does not have is ignored.
-    void append(CaptureTrack track, std::vector<float> samples, double sampleRate, double hostSeconds);
+    // hostSeconds. Never waits for the disk. A track the writer does not have is ignored. Returns
+    // a buffer for the caller's next samples (see PCMTrackWriter::append).
+    std::vector<float> append(CaptureTrack track, std::vector<float> samples, double sampleRate, double hostSeconds);
 
     bool isPaused() const;
     void pause(double hostSeconds);

@@ -1,6 +1,5 @@
 #include "SystemAudioCapture.h"
 
-#include "recorder/AudioSamples.h"
 #include "recorder/CaptureError.h"
 #include "recorder/CapturePipeline.h"
 
@@ -51,10 +50,7 @@ QCoro::Task<> SystemAudioCapture::start()
     options.bufferMs = 100; // fewer wake-ups; recording needs no low latency
     std::shared_ptr<AudioCaptureStream> stream = backend.createCapture(options);
     std::shared_ptr<CapturePipeline> pipeline = m_pipeline;
-    stream->setDataHandler([pipeline](const AudioChunk &chunk) {
-        if (auto samples = AudioSamples::mono(chunk))
-            pipeline->ingest(CaptureTrack::systemAudio, std::move(*samples), chunk.sampleRate, chunk.hostSeconds);
-    });
+    stream->setDataHandler(CapturePipeline::feeder(pipeline, CaptureTrack::systemAudio));
     QPointer<SystemAudioCapture> self(this);
     AudioCaptureStream *raw = stream.get();
     stream->setEventHandler([self, raw](AudioEvent event, const QString &) {

@@ -84,24 +84,22 @@ void BM_CapturePathCpu(benchmark::State &state)
     double cpuPerAudioSecond = 0;
     for (auto _ : state) {
         QTemporaryDir dir;
-        CapturePipeline pipeline;
+        auto pipeline = std::make_shared<CapturePipeline>();
         const double start = audioHostSeconds();
         auto writer = std::make_shared<RecordingWriter>(
             dir.path(), QList<CaptureTrack>{CaptureTrack::microphone, CaptureTrack::systemAudio}, start);
-        pipeline.setWriter(writer);
+        pipeline->setWriter(writer);
+        const auto micFeed = CapturePipeline::feeder(pipeline, CaptureTrack::microphone);
+        const auto systemFeed = CapturePipeline::feeder(pipeline, CaptureTrack::systemAudio);
         const double before = processCpuSeconds();
         for (int i = 0; i < seconds * 20; ++i) {
             const double at = start + i * 0.05;
-            for (const auto *source : {&mic, &system}) {
-                const AudioChunk chunk = chunkOf(*source, at);
-                if (auto samples = AudioSamples::mono(chunk))
-                    pipeline.ingest(source == &mic ? CaptureTrack::microphone : CaptureTrack::systemAudio, std::move(*samples),
-                                    chunk.sampleRate, chunk.hostSeconds);
-            }
+            micFeed(chunkOf(mic, at));
+            systemFeed(chunkOf(system, at));
             if (i % 10 == 0)
-                benchmark::DoNotOptimize(pipeline.takeLoudness());
+                benchmark::DoNotOptimize(pipeline->takeLoudness());
         }
-        pipeline.setWriter(nullptr);
+        pipeline->setWriter(nullptr);
         const auto frames = writer->finishFrames();
         const double cpu = processCpuSeconds() - before;
         state.SetIterationTime(cpu);
@@ -177,10 +175,7 @@ CaptureCpu tovrinCaptureCpu(double seconds)
         options.bufferMs = bufferMs();
         auto stream = AudioBackend::shared().createCapture(options);
         const CaptureTrack track = target == AudioTarget::DefaultSource ? CaptureTrack::microphone : CaptureTrack::systemAudio;
-        stream->setDataHandler([pipeline, track](const AudioChunk &chunk) {
-            if (auto samples = AudioSamples::mono(chunk))
-                pipeline->ingest(track, std::move(*samples), chunk.sampleRate, chunk.hostSeconds);
-        });
+        stream->setDataHandler(CapturePipeline::feeder(pipeline, track));
         stream->start();
         streams.push_back(std::move(stream));
     }

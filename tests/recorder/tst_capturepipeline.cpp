@@ -20,6 +20,8 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -76,6 +78,81 @@ private slots:
             for (qsizetype i = 0; i < expected.size(); ++i)
                 QVERIFY(std::abs((*out)[size_t(i)] - expected[i]) < 1e-6);
         }
+    }
+
+    // Stereo frames are averaged four at a time: each special value, at each place of such a
+    // group and of the frames after the last one, as the rule for any channel count gives it
+    // (from 0, left then right, halved), bit for bit.
+    void stereoSpecialValuesAtEveryPlace()
+    {
+        const float inf = std::numeric_limits<float>::infinity();
+        const float special[] = {-0.0f, 0.0f, std::nanf(""), inf, -inf, 3.0e38f, -1.0f, 0.75f, 1e-40f};
+        for (qsizetype frames = 1; frames <= 13; ++frames) {
+            for (qsizetype at = 0; at < 2 * frames; ++at) {
+                for (const float a : special) {
+                    for (const float b : special) {
+                        std::vector<float> values(size_t(2 * frames), -0.0f);
+                        values[size_t(at)] = a;
+                        values[size_t(at ^ 1)] = b;
+                        std::vector<float> out(3, 9.0f); // reused memory of another size
+                        QVERIFY(AudioSamples::downmixInto(values.data(), qsizetype(values.size()), 2, out));
+                        QCOMPARE(qsizetype(out.size()), frames);
+                        for (qsizetype i = 0; i < frames; ++i) {
+                            float sum = 0;
+                            sum += values[size_t(2 * i)];
+                            sum += values[size_t(2 * i + 1)];
+                            const float want = sum * 0.5f;
+                            const float got = out[size_t(i)];
+                            if (std::isnan(want) ? !std::isnan(got) : std::memcmp(&want, &got, sizeof got) != 0)
+                                QFAIL(qPrintable(QStringLiteral("%1 frames, %2 and %3 at %4: frame %5 is %6, not %7")
+                                                     .arg(frames).arg(a).arg(b).arg(at).arg(i).arg(got).arg(want)));
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // A capture's handler turns buffers of changing sizes into mono in the memory of buffers the
+    // writer handed back: the track holds every frame as captured, in order.
+    void feederReusesBuffersAndLosesNothing()
+    {
+        QTemporaryDir dir;
+        auto pipeline = std::make_shared<CapturePipeline>();
+        auto writer = std::make_shared<RecordingWriter>(dir.path(), QList<CaptureTrack>{CaptureTrack::microphone}, 10.0);
+        pipeline->setWriter(writer);
+        const auto feed = CapturePipeline::feeder(pipeline, CaptureTrack::microphone);
+        std::vector<qint16> want;
+        qint64 placed = 0;
+        const qint64 sizes[] = {2400, 1200, 2400, 3600, 240, 2400, 2401, 2400};
+        for (int round = 0; round < 4; ++round) {
+            for (const qint64 frames : sizes) {
+                std::vector<float> stereo(size_t(2 * frames));
+                for (qint64 i = 0; i < frames; ++i) {
+                    const int level = int((placed + i) % 64) - 32;
+                    stereo[size_t(2 * i)] = float(level) / 64.0f;
+                    stereo[size_t(2 * i + 1)] = float(level) / 128.0f;
+                    want.push_back(qint16(std::lround(double(level) * 0.75 / 64.0 * 32767.0)));
+                }
+                AudioChunk chunk;
+                chunk.data = stereo.data();
+                chunk.frames = frames;
+                chunk.channels = 2;
+                chunk.sampleRate = 24000;
+                chunk.hostSeconds = 10.0 + double(placed) / 24000;
+                feed(chunk);
+                placed += frames;
+            }
+            // The written buffers come back to the handler for the next round.
+            QCOMPARE(writer->flushedCommonFrames(), placed);
+        }
+        pipeline->setWriter(nullptr);
+        QCOMPARE(writer->finishFrames(), placed);
+        QFile track(dir.filePath(QStringLiteral("mic.pcm")));
+        QVERIFY(track.open(QIODevice::ReadOnly));
+        const QByteArray bytes = track.readAll();
+        QCOMPARE(bytes.size(), qsizetype(want.size() * sizeof(qint16)));
+        QVERIFY(std::memcmp(bytes.constData(), want.data(), size_t(bytes.size())) == 0);
     }
 
     void sixteenBitChunksBecomeFloats()

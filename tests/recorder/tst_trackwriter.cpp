@@ -122,14 +122,14 @@ private slots:
         QCOMPARE(readFile(file).left(2), QByteArray("\xff\x7f", 2)); // little-endian
     }
 
-    // The samples are converted several at a time: each special value, at each place in such a
-    // group and in the remainder after the last one, converts as on its own.
+    // The samples are converted eight and four at a time: each special value, at each place in
+    // such groups and in the remainder after the last one, converts as on its own.
     void specialValuesAtEveryPlace()
     {
         const float inf = std::numeric_limits<float>::infinity();
         const std::vector<float> special{std::nanf(""), -std::nanf(""), inf, -inf, 1.5f, -2.0f, -0.0f, 0.5f, -0.5f};
         const std::vector<qint16> expected{0, 0, 32767, -32767, 32767, -32767, 0, 16384, -16384};
-        for (size_t lead = 0; lead < 8; ++lead) {
+        for (size_t lead = 0; lead < 16; ++lead) {
             std::vector<float> values(lead, 0.25f);
             values.insert(values.end(), special.begin(), special.end());
             const QString file = path(QByteArray("special" + QByteArray::number(qulonglong(lead)) + ".pcm").constData());
@@ -367,6 +367,39 @@ private slots:
         writer.append(CaptureTrack::systemAudio, ramp(2400), 24000, 0.1);
         QCOMPARE(writer.finishFrames(), 4800);
         QCOMPARE(QFileInfo(dir + QStringLiteral("/mic.pcm")).size(), 9600);
+    }
+
+    // The buffers the writer is done with come back from append() for the capture's next samples,
+    // at most spareBuffers of them; one filled anew after it came back is written as appended,
+    // and so are the ones still queued behind it.
+    void writtenBuffersComeBackForTheNextOnes()
+    {
+        const QString file = path("spares.pcm");
+        PCMTrackWriter writer(file);
+        std::vector<float> first = ramp(2400, 0.25f);
+        const float *firstMemory = first.data();
+        QCOMPARE(writer.append(std::move(first), 24000, 0).capacity(), size_t(0));
+        QCOMPARE(writer.flush(), 2400);
+        std::vector<float> spare = writer.append(ramp(2400, 0.5f), 24000, 0.1);
+        QCOMPARE(spare.data(), firstMemory);
+        std::fill(spare.begin(), spare.end(), -0.25f);
+        QCOMPARE(writer.append(std::move(spare), 24000, 0.2).capacity(), size_t(0));
+
+        const size_t many = 2 * PCMTrackWriter::spareBuffers;
+        for (size_t i = 0; i < many; ++i)
+            writer.append(ramp(240, 0.125f), 24000, 0.3 + double(i) * 0.01);
+        QCOMPARE(writer.flush(), int64_t(3 * 2400 + many * 240));
+        size_t handedBack = 0;
+        for (size_t i = 0; i < many; ++i)
+            handedBack += writer.append(ramp(240, 0.125f), 24000, 0.3 + double(many + i) * 0.01).capacity() >= 240;
+        QCOMPARE(handedBack, PCMTrackWriter::spareBuffers);
+        writer.finish();
+
+        std::vector<qint16> want(2400, 8192);
+        want.insert(want.end(), 2400, 16384);
+        want.insert(want.end(), 2400, -8192);
+        want.insert(want.end(), 2 * many * 240, 4096);
+        QCOMPARE(pcmSamples(file), want);
     }
 
     void appendsFromManyThreadsStayInOrder()
