@@ -159,3 +159,18 @@ function(tovrin_add_baked_resources target name)
     FILES ${outputs})
   add_dependencies(${target} ${name}_files)
 endfunction()
+
+# A module of the program's own (see ProgramModule), loaded on first use so that the libraries it
+# links stay off the road to the first frame: built into the build folder's lib/tovrin/modules
+# and installed there, the place the executable looks from its own folder.
+#   tovrin_add_program_module(name SOURCES files... LINK libraries...)
+function(tovrin_add_program_module name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LINK")
+  add_library(${name} MODULE ${arg_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${arg_LINK})
+  set_target_properties(${name} PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/tovrin/modules
+    CXX_VISIBILITY_PRESET hidden)
+  install(TARGETS ${name} LIBRARY DESTINATION lib/tovrin/modules)
+endfunction()

@@ -9,15 +9,8 @@ namespace {
 // module is not where the package puts it.
 const PdfModule *module()
 {
-    static const PdfModule *const loaded = [] () -> const PdfModule * {
-        QString problem;
-        const auto entry = reinterpret_cast<PdfModuleEntry>(ProgramModule::resolve(QStringLiteral("tovrin_pdf"), "tovrin_pdf_module", &problem));
-        if (!entry) {
-            qWarning("PDF documents cannot be read: %s", qPrintable(problem));
-            return nullptr;
-        }
-        return entry();
-    }();
+    static const PdfModule *const loaded = ProgramModule::entryTable<PdfModule>(
+        QStringLiteral("tovrin_pdf"), "tovrin_pdf_module", "PDF documents cannot be read");
     return loaded;
 }
 

@@ -12,4 +12,20 @@ namespace ProgramModule {
 // loader's reason in `problem` when one is given.
 QFunctionPointer resolve(const QString &module, const char *symbol, QString *problem = nullptr);
 
+// The table of functions a module hands out through its one entry point `symbol` (a function
+// that returns it); null, with a warning that begins with `cannot`, when the module or its entry
+// is missing.
+template <typename Table>
+const Table *entryTable(const QString &module, const char *symbol, const char *cannot)
+{
+    QString problem;
+    using Entry = const Table *(*)();
+    const auto entry = reinterpret_cast<Entry>(resolve(module, symbol, &problem));
+    if (!entry) {
+        qWarning("%s: %s", cannot, qPrintable(problem));
+        return nullptr;
+    }
+    return entry();
+}
+
 } // namespace ProgramModule

@@ -9,16 +9,8 @@ namespace {
 // is not where the package puts it.
 const SvgModule *module()
 {
-    static const SvgModule *const loaded = []() -> const SvgModule * {
-        QString problem;
-        const auto entry = reinterpret_cast<SvgModuleEntry>(
-            ProgramModule::resolve(QStringLiteral("tovrin_svg"), "tovrin_svg_module", &problem));
-        if (!entry) {
-            qWarning("SVG images cannot be drawn: %s", qPrintable(problem));
-            return nullptr;
-        }
-        return entry();
-    }();
+    static const SvgModule *const loaded = ProgramModule::entryTable<SvgModule>(
+        QStringLiteral("tovrin_svg"), "tovrin_svg_module", "SVG images cannot be drawn");
     return loaded;
 }
 
