@@ -206,7 +206,7 @@ private slots:
         auto probe = RecordingStreams::soundServer();
         // Another program records: a matched binary shows as its table id.
         auto zoom = streamProcess("running", "zoom");
-        QVERIFY(zoom);
+        QVERIFY2(zoom, serverView().constData());
         QTRY_VERIFY2_WITH_TIMEOUT(microphoneApps(*probe) == QSet<QString>{"us.zoom.xos"},
                                   serverView().constData(), hangGuardMs);
         const QList<RecordingStreamInfo> current = probe->current();
@@ -216,7 +216,7 @@ private slots:
         // Paused (corked) streams and our own do not count; an unknown program is no meeting.
         auto corked = streamProcess("corked", "slack");
         auto other = streamProcess("running", "arecord");
-        QVERIFY(corked && other);
+        QVERIFY2(corked && other, serverView().constData());
         TestStream ours(false, "com.tinyspeck.slackmacgap");
         TestStream oursToo(false, "slack");
         QVERIFY(ours.ok && oursToo.ok);
