@@ -227,6 +227,10 @@ private slots:
         zoom->kill();
         zoom->waitForFinished();
         QTRY_VERIFY_WITH_TIMEOUT(microphoneApps(*probe).isEmpty(), hangGuardMs);
+        for (QProcess *helper : {corked.get(), other.get()}) {
+            helper->kill();
+            helper->waitForFinished();
+        }
     }
 
     void windows()
