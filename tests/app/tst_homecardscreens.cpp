@@ -46,6 +46,256 @@ bool colourNear(const QImage &image, QQuickItem *item, QPointF at, const QColor 
 
 } // namespace
 
+// The home screen's cards and rows as they were built on a control's background and content
+// item, which they no longer use: the reference their drawing is compared with.
+const char *const kControlPartsReference = R"(
+    component OldActionCard: PressableStyle {
+        id: card
+        property string title
+        property string systemName
+        property bool isPrimary: false
+        readonly property color foreground: isPrimary ? TovrinColor.onPrimaryAction : TovrinColor.text
+        implicitWidth: label.implicitWidth + 40
+        implicitHeight: label.implicitHeight + 34
+        topPadding: 17
+        bottomPadding: 17
+        focusRadius: 18
+        background: Rectangle {
+            radius: 18
+            color: card.isPrimary ? TovrinColor.primaryAction : TovrinColor.card
+            border.width: card.isPrimary ? 0 : 0.5
+            border.color: TovrinColor.border
+        }
+        contentItem: Item {
+            implicitWidth: label.implicitWidth
+            implicitHeight: label.implicitHeight
+            Row {
+                id: label
+                anchors.centerIn: parent
+                spacing: 10
+                TovrinIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 20
+                    height: 20
+                    name: card.systemName
+                    color: card.foreground
+                    visible: available
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: card.title
+                    textFormat: Text.PlainText
+                    font: TovrinFont.tovrinStyle(TovrinFont.Body, Font.DemiBold)
+                    color: card.foreground
+                }
+            }
+        }
+    }
+    component OldTutorButton: AbstractButton {
+        implicitHeight: label.implicitHeight + 34
+        padding: 0
+        background: Rectangle {
+            radius: 18
+            color: TovrinColor.card
+        }
+        contentItem: Item {
+            Row {
+                id: label
+                anchors.centerIn: parent
+                spacing: 10
+                TovrinIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 20
+                    height: 20
+                    name: "sparkles"
+                    color: TovrinColor.accent
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Try Tutor"
+                    textFormat: Text.PlainText
+                    font: TovrinFont.tovrinStyle(TovrinFont.Body, Font.DemiBold)
+                    color: TovrinColor.accent
+                }
+            }
+        }
+    }
+    component OldTodayRow: AbstractButton {
+        id: row
+        property string kind: "session"
+        property string title
+        property string visitedText
+        implicitHeight: 55
+        padding: 0
+        opacity: down ? 0.72 : 1
+        contentItem: Item {
+            Rectangle {
+                id: badge
+                width: 34
+                height: 34
+                anchors.verticalCenter: parent.verticalCenter
+                radius: 13
+                color: row.kind === "project" ? TovrinColor.paleLime : TovrinColor.paleLavender
+                border.width: 0.65
+                border.color: TovrinColor.sheen
+                TovrinIcon {
+                    anchors.centerIn: parent
+                    width: 19
+                    height: 19
+                    name: row.kind === "project" ? "brain" : "doc.text"
+                    color: TovrinColor.text
+                    opacity: 0.72
+                }
+            }
+            Column {
+                anchors.left: badge.right
+                anchors.leftMargin: 16
+                anchors.right: chevron.left
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                Text {
+                    width: parent.width
+                    text: row.title
+                    textFormat: Text.PlainText
+                    font: TovrinFont.font(15.8, Font.DemiBold)
+                    color: TovrinColor.text
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 12
+                }
+                Text {
+                    width: parent.width
+                    text: "Visited " + row.visitedText
+                    textFormat: Text.PlainText
+                    font: TovrinFont.font(13.1)
+                    color: TovrinColor.secondaryText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+            TovrinIcon {
+                id: chevron
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: 18
+                height: 18
+                name: "chevron.right"
+                color: TovrinColor.text
+                opacity: 0.82
+            }
+        }
+    }
+    component OldGroupedRow: AbstractButton {
+        id: row
+        property string systemName
+        property string title
+        property string detail: ""
+        property string count: ""
+        property int cardCorner: 0
+        readonly property color pill: TovrinColor.dark ? TovrinColor.softChip : TovrinColor.backgroundWarm
+        readonly property color hover: TovrinColor.dark ? TovrinColor.cardRaised : TovrinColor.background
+        implicitHeight: Math.max(44, texts.implicitHeight + 20)
+        padding: 0
+        hoverEnabled: true
+        opacity: !enabled ? 0.42 : 1
+        background: Item {
+            visible: row.hovered
+            Rectangle {
+                anchors.fill: parent
+                radius: row.cardCorner !== 0 ? 14 : 0
+                color: row.hover
+            }
+            Rectangle {
+                visible: row.cardCorner !== 0
+                width: parent.width
+                height: parent.height / 2
+                y: row.cardCorner === Qt.AlignTop ? parent.height / 2 : 0
+                color: row.hover
+            }
+        }
+        contentItem: Item {
+            Item {
+                id: symbol
+                x: 14
+                width: 18
+                height: 18
+                anchors.verticalCenter: parent.verticalCenter
+                TovrinIcon {
+                    anchors.centerIn: parent
+                    width: 17
+                    height: 17
+                    name: row.systemName
+                    color: TovrinColor.text
+                }
+            }
+            Column {
+                id: texts
+                anchors.left: symbol.right
+                anchors.leftMargin: 12
+                anchors.right: trailing.left
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                Text {
+                    width: parent.width
+                    text: row.title
+                    textFormat: Text.PlainText
+                    font: TovrinFont.font(14.5)
+                    color: TovrinColor.text
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Text {
+                    width: parent.width
+                    visible: row.detail !== ""
+                    text: row.detail
+                    textFormat: Text.PlainText
+                    font: TovrinFont.font(12)
+                    color: TovrinColor.secondaryText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+            }
+            Row {
+                id: trailing
+                anchors.right: parent.right
+                anchors.rightMargin: 14
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 12
+                Rectangle {
+                    visible: row.count !== ""
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.max(24, countText.implicitWidth + 16)
+                    height: 20
+                    radius: 10
+                    color: row.pill
+                    Text {
+                        id: countText
+                        anchors.centerIn: parent
+                        text: row.count
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        color: TovrinColor.text
+                        opacity: 0.72
+                    }
+                }
+                Item {
+                    width: 14
+                    height: 14
+                    anchors.verticalCenter: parent.verticalCenter
+                    TovrinIcon {
+                        anchors.fill: parent
+                        name: "chevron.right"
+                        color: TovrinColor.secondaryText
+                    }
+                }
+            }
+        }
+    }
+)";
+
 class TestHomeCardScreens : public QObject
 {
     Q_OBJECT
@@ -219,6 +469,46 @@ private slots:
                           primary->mapToScene({primary->width() - 12, primary->height() / 2}).toPoint());
         QCOMPARE(screens.rootObject()->property("clicks").toInt(), 1);
         shot("action-cards");
+    }
+
+    // The cards and rows draw as they did on a control's background and content item, at whole
+    // and fractional widths and places: the new parts in the left half, the reference in the right.
+    void partsDrawAsOnControlParts_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("offset");
+        QTest::newRow("whole") << 400.0 << 0.0;
+        QTest::newRow("half a pixel wider") << 400.5 << 0.0;
+        QTest::newRow("a quarter wider, half a pixel in") << 401.25 << 0.5;
+        QTest::newRow("narrow, a third in") << 233.0 << 1.0 / 3;
+    }
+    void partsDrawAsOnControlParts()
+    {
+        QFETCH(double, width);
+        QFETCH(double, offset);
+        const QString column = QStringLiteral(
+            "  Column { x: %1 + %3; y: 20 + %3; width: %2; spacing: 10\n"
+            "    %4ActionCard { width: parent.width; title: \"Record meeting\"; systemName: \"display\"; isPrimary: true }\n"
+            "    %4ActionCard { width: parent.width; title: \"Record lecture\"; systemName: \"book\" }\n"
+            "    %4TutorButton { width: parent.width%5 }\n"
+            "    %4TodayRow { width: parent.width; title: \"Customer interview: Nordlicht\"; visitedText: \"10:00 AM\" }\n"
+            "    %4TodayRow { width: parent.width; kind: \"project\"; title: \"Onboarding study\"; visitedText: \"9:41 AM\" }\n"
+            "    %4GroupedRow { width: parent.width; systemName: \"calendar\"; title: \"Design review\";"
+            "      detail: \"12:25 PM · Google Calendar\"; count: \"+2\" }\n"
+            "    %4GroupedRow { width: parent.width; systemName: \"checkmark.circle\"; title: \"All caught up\" } }\n");
+        const QString qml = QStringLiteral("import QtQuick\nimport QtQuick.Controls.Basic\nimport Tovrin.App\nimport Tovrin.Design\n"
+                                           "Rectangle { width: 1000; height: 520; color: TovrinColor.background\n")
+            + QString::fromUtf8(kControlPartsReference)
+            + column.arg(20).arg(width).arg(offset).arg(QStringLiteral("Home")).arg(QStringLiteral("; reduceMotion: true"))
+                  .replace(QStringLiteral("HomeTodayRow"), QStringLiteral("TodayRow"))
+            + column.arg(520).arg(width).arg(offset).arg(QStringLiteral("Old")).arg(QString()) + QStringLiteral("}");
+        QVERIFY(screens.loadQml(qml.toUtf8()));
+        const QImage image = screens.grab();
+        const qreal ratio = image.devicePixelRatio();
+        const QImage made = image.copy(QRectF(0, 0, 500 * ratio, image.height()).toRect());
+        const QImage reference = image.copy(QRectF(500 * ratio, 0, 500 * ratio, image.height()).toRect());
+        QVERIFY(made != QImage(made.size(), made.format()));
+        QCOMPARE(made, reference);
     }
 
     // The dot breathes in a window; with reduced motion it stays at full brightness.

@@ -176,7 +176,7 @@ private slots:
         QVERIFY(screens.isShown("homeSun") && !screens.isShown("homeMoon"));
         QQuickItem *attention = screens.find("needsAttentionRow");
         QCOMPARE(textOf("rowTitle", attention), QStringLiteral("All caught up"));
-        QVERIFY(!screens.find("countPill", attention)->isVisible());
+        QVERIFY(!screens.find("countPill", attention));
         QCOMPARE(QAccessible::queryAccessibleInterface(attention)->text(QAccessible::Name),
                  QStringLiteral("Needs attention, 0 open tasks"));
         QVERIFY(screens.isShown("tutorButton"));
@@ -186,6 +186,59 @@ private slots:
         QQuickItem *column = screens.find("dashboardColumn");
         QCOMPARE(column->width(), 460.0);
         QCOMPARE(column->x(), (760.0 - 460.0) / 2);
+    }
+
+    // A row's count pill, detail line and hover fill are made when they first have something to
+    // show; until then, and once the pointer has left, the row draws as it did.
+    void rowPartsMadeWhenTheyShow()
+    {
+        QVERIFY(loadDashboard());
+        QQuickItem *meetingsCard = screens.find("meetingsCard");
+        QQuickItem *attention = screens.find("needsAttentionRow");
+        QTRY_COMPARE(textOf("rowTitle", meetingsCard), QStringLiteral("No upcoming meetings"));
+        for (QQuickItem *row : {meetingsCard, attention}) {
+            for (const char *part : {"countPill", "rowDetail", "rowBackground"})
+                QVERIFY2(!screens.find(part, row), part);
+        }
+        const QImage before = screens.grab();
+
+        QObject *dashboard = screens.rootObject();
+        dashboard->setProperty("needsAttentionCount", 3);
+        QCOMPARE(textOf("countText", attention), QStringLiteral("3"));
+        QVERIFY(screens.find("countPill", attention)->isVisible());
+        // A part that goes is hidden at once and deleted on a later turn of the loop.
+        const auto shown = [this](const char *part, QQuickItem *row) {
+            QQuickItem *item = screens.find(part, row);
+            return item && item->isVisible();
+        };
+        dashboard->setProperty("needsAttentionCount", 0);
+        QVERIFY(!shown("countPill", attention));
+
+        NativeMeetingRecord next;
+        next.id = "m-1";
+        next.title = "Design review";
+        next.startsAt = clock.now().addSecs(1500).toUTC().toString(Qt::ISODate);
+        next.source = "google-calendar";
+        meetings->services().loadMeetings = [next](AccountGrant) -> QCoro::Task<QList<NativeMeetingRecord>> { co_return {next}; };
+        waitTask(meetings->load(AccountCalls::grantOf(unsignedToken("user-1")), true));
+        QTRY_COMPARE(textOf("rowTitle", meetingsCard), QStringLiteral("Design review"));
+        QCOMPARE(textOf("rowDetail", meetingsCard), QStringLiteral("12:25 PM · Google Calendar"));
+        QVERIFY(screens.find("rowDetail", meetingsCard)->isVisible());
+        meetings->services().loadMeetings = [](AccountGrant) -> QCoro::Task<QList<NativeMeetingRecord>> { co_return {}; };
+        waitTask(meetings->load(AccountCalls::grantOf(unsignedToken("user-1")), true));
+        QTRY_COMPARE(textOf("rowTitle", meetingsCard), QStringLiteral("No upcoming meetings"));
+        QVERIFY(!shown("rowDetail", meetingsCard));
+
+        QTest::mouseMove(screens.window(), attention->mapToScene(QPointF(attention->width() / 2, attention->height() / 2)).toPoint());
+        QTRY_VERIFY(attention->property("hovered").toBool());
+        QQuickItem *fill = screens.find("rowBackground", attention);
+        QVERIFY(fill && fill->isVisible());
+        QCOMPARE(fill->size(), attention->size());
+        QVERIFY(screens.grab() != before);
+        QTest::mouseMove(screens.window(), QPoint(2, 2));
+        QTRY_VERIFY(!attention->property("hovered").toBool());
+        QVERIFY(!fill->isVisible());
+        QCOMPARE(screens.grab(), before);
     }
 
     // Everything at once, and what the rows send to the home host.

@@ -23,36 +23,36 @@ PressableStyle {
     Accessible.description: subtitle
     Accessible.onPressAction: card.clicked()
 
-    background: Rectangle {
+    // The fill and the label are plain children, drawn where a background and a content item
+    // would be (the paddings are even, so the label's centre is the card's): a control's
+    // background and content item are made apart from the rest, at a cost of their own.
+    Rectangle {
         objectName: "cardFill"
+        anchors.fill: parent
         radius: 18
         color: card.isPrimary ? TovrinColor.primaryAction : TovrinColor.card
         border.width: card.isPrimary ? 0 : 0.5
         border.color: TovrinColor.border
     }
-    contentItem: Item { // qmllint disable deferred-property-id
-        implicitWidth: label.implicitWidth
-        implicitHeight: label.implicitHeight
-        Row {
-            id: label
-            anchors.centerIn: parent
-            spacing: 10
-            TovrinIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 20
-                height: 20
-                name: card.systemName
-                color: card.foreground
-                visible: available
-            }
-            Text {
-                objectName: "cardTitle"
-                anchors.verticalCenter: parent.verticalCenter
-                text: card.title
-                textFormat: Text.PlainText
-                font: TovrinFont.tovrinStyle(TovrinFont.Body, Font.DemiBold)
-                color: card.foreground
-            }
+    Row {
+        id: label
+        anchors.centerIn: parent
+        spacing: 10
+        TovrinIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 20
+            height: 20
+            name: card.systemName
+            color: card.foreground
+            visible: available
+        }
+        Text {
+            objectName: "cardTitle"
+            anchors.verticalCenter: parent.verticalCenter
+            text: card.title
+            textFormat: Text.PlainText
+            font: TovrinFont.tovrinStyle(TovrinFont.Body, Font.DemiBold)
+            color: card.foreground
         }
     }
 }

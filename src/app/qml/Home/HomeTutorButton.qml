@@ -39,34 +39,36 @@ AbstractButton {
         onStepped: if (running) button.pulse = HomeRules.tutorPulse(now / 1000)
     }
 
-    background: Rectangle {
+    // The fill and the label are plain children, where a background and a content item would
+    // lie (no padding): a control's background and content item are made apart from the rest,
+    // at a cost of their own.
+    Rectangle {
         objectName: "tutorBackground"
+        anchors.fill: parent
         radius: 18
         color: button.hovered ? button.hoverFill : TovrinColor.card
     }
-    contentItem: Item { // qmllint disable deferred-property-id
-        Row {
-            id: label
-            anchors.centerIn: parent
-            spacing: 10
-            TovrinIcon {
-                objectName: "tutorSparkles"
-                anchors.verticalCenter: parent.verticalCenter
-                width: 20
-                height: 20
-                name: "sparkles"
-                color: button.blue
-                scale: button.isStill ? 1 : 0.88 + 0.22 * button.pulse
-                opacity: button.isStill ? 1 : 0.8 + 0.2 * button.pulse
-                Accessible.ignored: true
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: "Try Tutor"
-                textFormat: Text.PlainText
-                font: TovrinFont.tovrinStyle(TovrinFont.Body, Font.DemiBold)
-                color: button.blue
-            }
+    Row {
+        id: label
+        anchors.centerIn: parent
+        spacing: 10
+        TovrinIcon {
+            objectName: "tutorSparkles"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 20
+            height: 20
+            name: "sparkles"
+            color: button.blue
+            scale: button.isStill ? 1 : 0.88 + 0.22 * button.pulse
+            opacity: button.isStill ? 1 : 0.8 + 0.2 * button.pulse
+            Accessible.ignored: true
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Try Tutor"
+            textFormat: Text.PlainText
+            font: TovrinFont.tovrinStyle(TovrinFont.Body, Font.DemiBold)
+            color: button.blue
         }
     }
 }
