@@ -7,6 +7,7 @@
 #include "ScreenHarness.h"
 #include "ShellScreensFixture.h"
 
+#include "app/FirstFrame.h"
 #include "app/shell/TovrinMacSidebarModel.h"
 #include "sessions/MacDeleteConfirmSheetModel.h"
 #include "sessions/MacSidebarDeleteTarget.h"
@@ -14,6 +15,7 @@
 
 #include <QAccessible>
 #include <QCoroSignal>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QSignalSpy>
@@ -116,6 +118,35 @@ private slots:
         sheet.reset();
         shell.reset();
         QVERIFY(clean);
+    }
+
+    // Until the start's first screen is drawn the sessions list makes only the rows that reach
+    // into its view; the row starting at its lower edge and the cache past it come once that
+    // screen is drawn, so the keyboard and the tour find them as before.
+    void sessionsListMakesTheRowsPastItsEdgeAfterTheFirstScreen()
+    {
+        QQmlApplicationEngine start;
+        FirstFrame::watch(start);
+        QVERIFY(FirstFrame::contentPending());
+        ShellScreensFixture::Options options = ShellScreensFixture::weeklyPlanning();
+        options.sessions.clear();
+        for (int i = 0; i < 30; ++i)
+            options.sessions << NativeSessionRecord::fromBackendSession(QJsonObject{
+                {"id", QString("r%1").arg(i)}, {"title", QString("Session %1").arg(i)},
+                {"createdAt", QString("2026-03-01T10:%1:00Z").arg(59 - i)}, {"ownerUserId", "me"}});
+        shell = std::make_unique<ShellScreensFixture>(std::move(options));
+        QVERIFY(shell->show(screens));
+        QQuickItem *list = screens.find("sessionsList");
+        QVERIFY(list);
+        QTRY_COMPARE(list->height(), 310.0); // ten rows of 30 with 1 between
+        screens.grab();
+        QVERIFY(screens.find("sessionRow:r9"));
+        QVERIFY(!screens.find("sessionRow:r10"));
+
+        start.loadData("import QtQuick\nWindow { width: 120; height: 80; visible: true; color: 'white' }");
+        QTRY_VERIFY(!FirstFrame::contentPending());
+        QTRY_VERIFY(screens.find("sessionRow:r10"));
+        QTRY_VERIFY(screens.find("sessionRow:r19"));
     }
 
     void eachKind_data()

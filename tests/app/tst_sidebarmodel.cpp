@@ -302,7 +302,7 @@ private slots:
         QVERIFY(model.anythingLoading());
         const SidebarRow pinned = model.sessionRowList().at(1);
         QVERIFY(pinned.isPinned && pinned.canDelete);
-        QCOMPARE(pinned.detail, QString("26h"));
+        QCOMPARE(model.detail(pinned), QString("26h"));
         // The hover text, written when the row view asks for it.
         QAbstractItemModel *sessionRows = model.sessionRows();
         const int tooltipRole = sessionRows->roleNames().key("tooltip");
@@ -395,7 +395,7 @@ private slots:
         const auto labels = [&] {
             QStringList out;
             for (const SidebarRow &row : model.sessionRowList())
-                out << row.key + " " + row.detail;
+                out << row.key + " " + model.detail(row);
             return out;
         };
         QCOMPARE(labels(), (QStringList{"s3 26h", "s2 0h", "s1 1h"}));
@@ -420,7 +420,7 @@ private slots:
             QCOMPARE(signal.at(1).toModelIndex(), first);
             QVERIFY(first.row() == 1 || first.row() == 2);
             QCOMPARE(signal.at(2).value<QList<int>>(), QList<int>{detailRole});
-            QCOMPARE(first.data(detailRole).toString(), model.sessionRowList().at(first.row()).detail);
+            QCOMPARE(first.data(detailRole).toString(), model.detail(model.sessionRowList().at(first.row())));
         }
         QCOMPARE(builds, builtBefore);
         QCOMPARE(sessionLoads, loadsBefore);
@@ -441,6 +441,43 @@ private slots:
                                      [](const SidebarRow &row) { return row.key == "s4"; });
         QVERIFY(s4 != model.sessionRowList().cend());
         QCOMPARE(s4->detailTime, std::optional(QDateTime::fromString("2026-03-02T12:31:00Z", Qt::ISODate)));
+    }
+
+    // A row's time label is written the first time a view asks for it and then kept, so a long
+    // list labels only the rows shown. A kept label moves on at a rebuild; one first asked for
+    // later is written for the moment the rows were last labelled, as its neighbours were.
+    void timeLabelsAreWrittenForTheRowsAskedFor()
+    {
+        serverSessions = {session("s2", "me", "2026-03-02T11:20:00Z"), session("s1", "me", "2026-03-02T10:30:00Z"),
+                          session("s3")};
+        loadStores();
+        int written = 0;
+        TovrinMacSidebarModel::Dependencies deps = dependencies();
+        deps.pieces.shortTime = [&written, label = deps.pieces.shortTime](const QDateTime &date, const QDateTime &now) {
+            ++written;
+            return label(date, now);
+        };
+        TovrinMacSidebarModel model(deps);
+        QCOMPARE(keys(model.sessionRowList()), (QStringList{"s3", "s2", "s1"}));
+        QCOMPARE(written, 0);
+        QAbstractItemModel *rows = model.sessionRows();
+        const int detailRole = rows->roleNames().key("detail");
+        QCOMPARE(rows->index(1, 0).data(detailRole).toString(), QString("0h"));
+        QCOMPARE(rows->index(1, 0).data(detailRole).toString(), QString("0h"));
+        QCOMPARE(written, 1);
+
+        QSignalSpy changed(rows, &QAbstractItemModel::dataChanged);
+        clock.advance(3'600'000); // 13:00:30
+        model.rebuild();
+        QCOMPARE(written, 2);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 1);
+        QCOMPARE(changed.first().at(2).value<QList<int>>(), QList<int>{detailRole});
+        QCOMPARE(rows->index(1, 0).data(detailRole).toString(), QString("1h"));
+
+        clock.advance(3'600'000); // neither a rebuild nor a minute tick since 13:00:30
+        QCOMPARE(rows->index(2, 0).data(detailRole).toString(), QString("2h"));
+        QCOMPARE(written, 3);
     }
 
     void busyPollingStopsWhenNothingLoads()

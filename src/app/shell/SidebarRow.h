@@ -19,6 +19,15 @@ struct SessionTooltip
     bool operator==(const SessionTooltip &) const = default;
 };
 
+// A session row's time label, written the first time a view asks for it and then kept (the
+// minute tick writes it again); rows no view asks for never write theirs. It is not part of the
+// row's value: rows of the same time are equal whether or not their label is written yet.
+struct TimeLabel
+{
+    mutable std::optional<QString> text;
+    bool operator==(const TimeLabel &) const { return true; }
+};
+
 // What a sidebar row stands for; the row views tell their kinds apart by these values.
 namespace SidebarRowKind {
 Q_NAMESPACE
@@ -40,8 +49,9 @@ struct SidebarRow
     QString title;
     QString icon;
     QString leading;
-    QString detail;
-    std::optional<QDateTime> detailTime; // when detail is a time label: the time it labels
+    QString detail;                      // a fixed trailing text (an upload's state)
+    std::optional<QDateTime> detailTime; // a session's time, labelled in place of detail
+    TimeLabel timeLabel;                 // detailTime's label, once asked for
     QString tooltip;
     std::optional<SessionTooltip> sessionTooltip; // a session's, in place of tooltip
     bool isItem = true;

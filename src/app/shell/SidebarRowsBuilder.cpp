@@ -43,7 +43,7 @@ QList<const Record *> inPinnedOrder(const QList<Record> &records, const TovrinMa
 
 } // namespace
 
-SidebarRowsBuilder::SessionRows SidebarRowsBuilder::sessionRows(const QDateTime &current, const std::optional<QString> &opened,
+SidebarRowsBuilder::SessionRows SidebarRowsBuilder::sessionRows(const std::optional<QString> &opened,
                                                              const QString &profile) const
 {
     SessionRows out;
@@ -88,10 +88,9 @@ SidebarRowsBuilder::SessionRows SidebarRowsBuilder::sessionRows(const QDateTime 
         row.itemId = s.id;
         row.title = SidebarRules::sessionTitle(s);
         row.icon = SidebarRules::sessionIcon(s);
-        if (dates.row && p.shortTime) {
-            row.detail = p.shortTime(*dates.row, current);
+        // Its label is written when a view asks for it (TovrinMacSidebarModel::detail).
+        if (p.shortTime)
             row.detailTime = dates.row;
-        }
         row.sessionTooltip = SidebarRules::sessionTooltipParts(s, dates);
         row.isNew = p.isNew && p.isNew(s.id, dates.row);
         row.isLoading = SidebarRules::sessionIsLoading(s);

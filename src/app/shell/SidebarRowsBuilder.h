@@ -38,8 +38,8 @@ public:
     explicit SidebarRowsBuilder(const TovrinMacSidebarModel::Dependencies &dependencies) : m_deps(dependencies) {}
 
     // The pinned ones first; `opened` is the session the shown screen opens, `profile` the
-    // signed-in account's id (what it may delete).
-    SessionRows sessionRows(const QDateTime &now, const std::optional<QString> &opened, const QString &profile) const;
+    // signed-in account's id (what it may delete). A session's time is left unlabelled.
+    SessionRows sessionRows(const std::optional<QString> &opened, const QString &profile) const;
     ProjectRows projectRows(const Opened &opened, const QString &profile) const;
 
 private:

@@ -40,7 +40,7 @@ FullDate fullDateOr(const FullDate &given)
     return [](const QDateTime &d) { return QLocale::system().toString(d.toLocalTime(), QLocale::LongFormat); };
 }
 
-QList<KeyedListModel<SidebarRow>::Role> rowRoles(const FullDate &fullDate)
+QList<KeyedListModel<SidebarRow>::Role> rowRoles(const FullDate &fullDate, const TovrinMacSidebarModel *model)
 {
     using R = SidebarRow;
     return {
@@ -51,7 +51,7 @@ QList<KeyedListModel<SidebarRow>::Role> rowRoles(const FullDate &fullDate)
         {"title", [](const R &r) { return QVariant(r.title); }},
         {"symbol", [](const R &r) { return QVariant(r.icon); }},
         {"leading", [](const R &r) { return QVariant(r.leading); }},
-        {"detail", [](const R &r) { return QVariant(r.detail); }},
+        {"detail", [model](const R &r) { return QVariant(model->detail(r)); }},
         {"tooltip",
          [fullDate](const R &r) {
              return QVariant(r.sessionTooltip ? SidebarRules::sessionTooltip(*r.sessionTooltip, fullDate) : r.tooltip);
@@ -93,8 +93,8 @@ TovrinMacSidebarModel::TovrinMacSidebarModel(QObject *parent)
 TovrinMacSidebarModel::TovrinMacSidebarModel(Dependencies dependencies, QObject *parent)
     : QObject(parent),
       m_deps(std::move(dependencies)),
-      m_sessionRows([](const SidebarRow &r) { return r.key; }, rowRoles(fullDateOr(m_deps.pieces.fullDate))),
-      m_projectRows([](const SidebarRow &r) { return r.key; }, rowRoles(fullDateOr(m_deps.pieces.fullDate)))
+      m_sessionRows([](const SidebarRow &r) { return r.key; }, rowRoles(fullDateOr(m_deps.pieces.fullDate), this)),
+      m_projectRows([](const SidebarRow &r) { return r.key; }, rowRoles(fullDateOr(m_deps.pieces.fullDate), this))
 {
     if (!m_deps.wait)
         m_deps.wait = [](qint64 ms) -> QCoro::Task<> { co_await QCoro::sleepFor(std::chrono::milliseconds(ms)); };
@@ -713,24 +713,39 @@ void TovrinMacSidebarModel::scheduleMinuteRedraw()
 
 // ---- Rows
 
+QString TovrinMacSidebarModel::detail(const SidebarRow &row) const
+{
+    if (!row.detailTime || !m_deps.pieces.shortTime)
+        return row.detail;
+    if (!row.timeLabel.text)
+        row.timeLabel.text = m_deps.pieces.shortTime(*row.detailTime, m_labelsAt);
+    return *row.timeLabel.text;
+}
+
 void TovrinMacSidebarModel::refreshRowTimes()
 {
-    // Only the time labels move on with the clock: the rows are not built again for them, and
-    // the views hear of the rows whose label changed alone.
+    // Only the time labels move on with the clock: the rows are not built again for them.
+    m_labelsAt = now();
+    relabelRowTimes();
+}
+
+void TovrinMacSidebarModel::relabelRowTimes()
+{
+    // The labels already written are written again at the new moment, and the views hear of
+    // the rows whose label changed alone; a label not asked for yet is written when it is.
     if (!m_deps.pieces.shortTime)
         return;
-    const QDateTime current = now();
     const int detailRole = m_sessionRows.roleNumber("detail");
     const QList<SidebarRow> &rows = m_sessionRows.records();
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const SidebarRow &shown = rows.at(i);
-        if (!shown.detailTime)
+        if (!shown.detailTime || !shown.timeLabel.text)
             continue;
-        QString label = m_deps.pieces.shortTime(*shown.detailTime, current);
-        if (label == shown.detail)
+        QString label = m_deps.pieces.shortTime(*shown.detailTime, m_labelsAt);
+        if (label == *shown.timeLabel.text)
             continue;
         SidebarRow row = shown;
-        row.detail = std::move(label);
+        row.timeLabel.text = std::move(label);
         m_sessionRows.setRecordAt(i, std::move(row), {detailRole});
     }
 }
@@ -747,14 +762,18 @@ void TovrinMacSidebarModel::rebuildLists()
     const bool wasLoading = m_anythingLoading;
     const SidebarRowsBuilder builder(m_deps);
     const QString profile = profileId();
-    SidebarRowsBuilder::SessionRows sessions = builder.sessionRows(now(), openedSessionID(), profile);
+    SidebarRowsBuilder::SessionRows sessions = builder.sessionRows(openedSessionID(), profile);
     SidebarRowsBuilder::ProjectRows projects =
         builder.projectRows({openedProjectID(), openedClassExamsID(), openedClassLectureID()}, profile);
     m_uploadingCount = sessions.uploading;
     m_anythingLoading = sessions.anythingLoading;
     m_projectCount = projects.count;
     m_projectsHeight = projects.height;
+    // The rows are labelled at the moment of their build; the rows that stayed keep their
+    // labels only where that moment gives the same.
+    m_labelsAt = now();
     m_sessionRows.setRecords(std::move(sessions.rows));
+    relabelRowTimes();
     m_projectRows.setRecords(std::move(projects.rows));
     emit listsChanged();
     if (wasLoading != m_anythingLoading)

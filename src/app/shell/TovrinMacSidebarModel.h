@@ -123,6 +123,9 @@ public:
     QAbstractItemModel *projectRows() { return &m_projectRows; }
     const QList<SidebarRow> &sessionRowList() const { return m_sessionRows.records(); }
     const QList<SidebarRow> &projectRowList() const { return m_projectRows.records(); }
+    // What a row's trailing text says: its fixed detail, or its time's label at the moment the
+    // rows were last built or the minute last moved on (written at the first ask, then kept).
+    QString detail(const SidebarRow &row) const;
     int sessionsCount() const { return int(m_sessionRows.records().size()); }
     // "No sessions yet", or nothing while the copy kept on this device is still being read.
     QString sessionsEmptyText() const;
@@ -209,6 +212,7 @@ private:
     void connectSources();
     void rebuildLists();
     void refreshRowTimes();
+    void relabelRowTimes();
     std::optional<NativeSessionRecord> sessionForKey(const QString &key) const;
     std::optional<ProjectRowData> projectById(const QString &id) const;
     std::optional<SidebarRow> rowForKey(const QString &key) const;
@@ -235,6 +239,7 @@ private:
     int m_projectsHeight = 0;
     int m_uploadingCount = 0;
     bool m_anythingLoading = false;
+    QDateTime m_labelsAt; // the moment the rows' time labels are written for
     bool m_holdingRebuilds = false; // while the first display starts: one build after it
     quint64 m_pollGeneration = 0;
     quint64 m_minuteGeneration = 0;

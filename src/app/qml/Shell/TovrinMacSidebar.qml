@@ -229,8 +229,11 @@ SidebarPanel {
             spacing: 1
             boundsBehavior: Flickable.StopAtBounds
             model: root.model.sessionRows
-            // The rows past the list's edge are made once the start's first screen is drawn.
+            // The rows past the list's edge are made once the start's first screen is drawn: the
+            // cache, and the row that starts right at the edge (a view makes the rows that start
+            // up to and at its end).
             Binding on cacheBuffer { value: 0; when: AppServices.firstScreenPending }
+            Binding on displayMarginEnd { value: -1; when: AppServices.firstScreenPending }
             Layout.fillWidth: true
             Layout.minimumHeight: visible ? root.model.sessionsMinHeight : 0
             Layout.preferredHeight: visible ? root.model.sessionsMaxHeight : 0
@@ -312,6 +315,7 @@ SidebarPanel {
             boundsBehavior: Flickable.StopAtBounds
             model: root.model.projectRows
             Binding on cacheBuffer { value: 0; when: AppServices.firstScreenPending }
+            Binding on displayMarginEnd { value: -1; when: AppServices.firstScreenPending }
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.minimumHeight: visible ? root.model.projectsMinHeight : 0
