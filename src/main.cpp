@@ -229,6 +229,9 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     QmlImportPaths::set(engine, QCoreApplication::applicationDirPath() + QStringLiteral("/" TOVRIN_ONDEMAND_QML_RELATIVE));
     QmlWarmUp::dropFileSelector(engine);
+    // No translations are shipped: without a language the engine does not search the resources
+    // for them beside the window's file when it loads it.
+    engine.setUiLanguage(QString());
     // The app's tooltip (a QML file compiled and made on this thread) waits for the first screen.
     TovrinColor::holdAppsToolTip(&engine);
     FirstFrame::after(&engine, [&engine] { TovrinColor::useTheAppsToolTip(&engine); });

@@ -220,6 +220,20 @@ private slots:
         }
         QCOMPARE(links, (QSet<QString>{terms, privacy}));
         QVERIFY(plain > 0);
+
+        // Until a sign-in shows them, Cancel, the status line and the support link are not made
+        // at all; the first line to come still fades in, under the buttons.
+        for (const char *hidden : {"cancelButton", "statusLine", "contactSupportLink"})
+            QVERIFY2(!inStep(QString::fromLatin1(hidden)), hidden);
+        store().showError(QStringLiteral("Enter your e-mail address."));
+        QQuickItem *status = inStep(QStringLiteral("statusLine"));
+        QVERIFY(status && status->isVisible());
+        QCOMPARE(status->opacity(), 0.0);
+        QTRY_COMPARE(status->opacity(), 1.0);
+        QCOMPARE(textOf(QStringLiteral("statusLine")), QStringLiteral("Enter your e-mail address."));
+        const qreal statusBottom = status->mapToScene(QPointF(0, status->height())).y();
+        QVERIFY(statusBottom > inStep(QStringLiteral("providerButtons"))->mapToScene(QPointF()).y());
+        QVERIFY(statusBottom <= legal->mapToScene(QPointF()).y());
     }
 
     // The logo's rectangle in the window, and that of the place it stands at on a step.

@@ -251,19 +251,56 @@ Item {
                             onClicked: root.model.goTo("signIn")
                         }
                     }
-                    AccountTextLink {
-                        objectName: "cancelButton"
-                        visible: root.model.showsCancel
-                        title: "Cancel"
-                        textFont: TovrinFont.font(14, Font.DemiBold)
-                        color: TovrinColor.secondaryText
-                        underline: false
+                    // Cancel, the status line and the support link are hidden until a sign-in
+                    // shows them: each is compiled and made the first time it shows, so a start
+                    // neither compiles nor lays out any of them (nor sets up their fonts).
+                    ShownLater {
+                        id: cancelLink
+                        shows: root.model.showsCancel
                         Layout.alignment: Qt.AlignHCenter
                         Layout.topMargin: 10
-                        onActivated: root.model.cancelProviderSignIn()
+                        address: "qrc:/Tovrin/Account/AccountTextLink.qml"
+                        settings: ({ objectName: "cancelButton", title: "Cancel", underline: false,
+                                     textFont: TovrinFont.font(14, Font.DemiBold) })
+                        Binding {
+                            target: cancelLink.item
+                            property: "color"
+                            value: TovrinColor.secondaryText
+                            when: cancelLink.item !== null
+                        }
+                        Connections {
+                            target: cancelLink.item
+                            ignoreUnknownSignals: true
+                            function onActivated() { root.model.cancelProviderSignIn() }
+                        }
                     }
-                    AccountStatusLine { objectName: "statusLine"; model: root.model; line: root.model.statusText }
-                    AccountContactSupport { model: root.model }
+                    ShownLater {
+                        id: statusLine
+                        shows: root.model.statusText !== ""
+                        readonly property AccountStatusLine shownLine: item as AccountStatusLine
+                        // Shown while its line is, and while the line fades out.
+                        visible: shownLine !== null && (shownLine.shown || shownLine.opacity > 0)
+                        Layout.fillWidth: true
+                        Layout.topMargin: 14
+                        address: "qrc:/Tovrin/Account/AccountStatusLine.qml"
+                        // A line that comes after the step opened reaches it as a change, so it
+                        // fades in as every later line does; a step that opens with one shows it
+                        // at once.
+                        settings: ({ objectName: "statusLine", model: root.model,
+                                     line: statusLine.madeWithTheStep ? root.model.statusText : "" })
+                        Binding {
+                            target: statusLine.item
+                            property: "line"
+                            value: root.model.statusText
+                            when: statusLine.item !== null
+                        }
+                    }
+                    ShownLater {
+                        shows: root.model.showsContactSupport
+                        Layout.alignment: Qt.AlignHCenter
+                        address: "qrc:/Tovrin/Account/AccountContactSupport.qml"
+                        settings: ({ model: root.model })
+                    }
                     AccountLegalLine {
                         Layout.fillWidth: true
                         Layout.topMargin: 16
@@ -337,6 +374,29 @@ Item {
     }
 
     // ---- Pieces every step uses
+
+    component ShownLater: Loader {
+        // Whether the part shows now; once made it stays.
+        property bool shows: false
+        // The part's file, and what it is made with.
+        property url address
+        property var settings: ({})
+        property bool made: false
+        // Made as the step was, not later.
+        property bool madeWithTheStep: false
+        function make() {
+            made = true
+            setSource(address, settings)
+        }
+        onShowsChanged: if (shows && !made) make()
+        Component.onCompleted: {
+            if (!shows)
+                return
+            madeWithTheStep = true
+            make()
+        }
+        visible: shows
+    }
 
     component StepLoader: Loader {
         // The step's file, and what it is made with.
