@@ -164,9 +164,13 @@ void InputPlacementCheck::endCheck_locked()
     schedule_locked();
 }
 
-// A check asks three things at once: the server's default input, the source the server feeds
-// the stream from, and the list of sources (names, and which are monitors). Asked together, their
-// answers mostly come in one wake-up of the loop instead of one each.
+// A full check asks three things at once: the server's default input, the source the server
+// feeds the stream from, and the list of sources (names, and which are monitors). Asked together,
+// their answers mostly come in one wake-up of the loop instead of one each. Once the stream has
+// sat on the default input for a while, a quick check asks two: the stream's source, and the
+// record of the default input (by the server's own name for it, "@DEFAULT_SOURCE@"), which
+// together say whether it is still there. Whatever else they find (another source, another
+// default, a monitor, no answer) is looked at again at once by a full check.
 void InputPlacementCheck::onTimer(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *user)
 {
     auto *self = static_cast<InputPlacementCheck *>(user);
@@ -178,30 +182,41 @@ void InputPlacementCheck::onTimer(pa_mainloop_api *, pa_time_event *, const stru
         self->schedule_locked();
         return;
     }
-    self->m_checking = true;
-    self->m_checkStream = stream;
-    self->m_checkFailed = false;
-    self->m_checkDefault.clear();
-    self->m_checkSourceIndex = PA_INVALID_INDEX;
-    self->m_checkSources.clear();
-    pa_context *c = self->m_conn.context;
-    pa_operation *ops[] = {
-        pa_context_get_server_info(c, &InputPlacementCheck::onServer, self),
-        pa_context_get_source_output_info(c, pa_stream_get_index(stream), &InputPlacementCheck::onOutput, self),
-        pa_context_get_source_info_list(c, &InputPlacementCheck::onSource, self),
+    const double now = audioHostSeconds();
+    const bool quick = stream == self->m_placedStream && !self->m_placedDefault.isEmpty() && now >= self->m_fastUntil
+                       && self->m_userSource.isEmpty() && now - self->m_movedAt >= moveClaimSeconds;
+    self->ask_locked(stream, quick);
+}
+
+void InputPlacementCheck::ask_locked(pa_stream *stream, bool quick)
+{
+    m_checking = true;
+    m_quick = quick;
+    ++(quick ? m_counts.quick : m_counts.full);
+    m_checkStream = stream;
+    m_checkFailed = false;
+    m_checkDefault.clear();
+    m_checkSourceIndex = PA_INVALID_INDEX;
+    m_checkSources.clear();
+    pa_context *c = m_conn.context;
+    pa_operation *ops[3] = {
+        pa_context_get_source_output_info(c, pa_stream_get_index(stream), &InputPlacementCheck::onOutput, this),
+        quick ? pa_context_get_source_info_by_name(c, "@DEFAULT_SOURCE@", &InputPlacementCheck::onDefaultSource, this)
+              : pa_context_get_server_info(c, &InputPlacementCheck::onServer, this),
+        quick ? nullptr : pa_context_get_source_info_list(c, &InputPlacementCheck::onSource, this),
     };
     // One more than the questions under way until all are asked, so that no answer ends the check
     // before then.
-    self->m_unanswered = 1;
-    for (pa_operation *op : ops) {
-        if (op) {
-            ++self->m_unanswered;
-            pa_operation_unref(op);
+    m_unanswered = 1;
+    for (size_t i = 0; i < (quick ? 2 : 3); ++i) {
+        if (ops[i]) {
+            ++m_unanswered;
+            pa_operation_unref(ops[i]);
         } else {
-            self->m_checkFailed = true;
+            m_checkFailed = true;
         }
     }
-    self->answered_locked();
+    answered_locked();
 }
 
 void InputPlacementCheck::onServer(pa_context *, const pa_server_info *info, void *user)
@@ -227,6 +242,13 @@ void InputPlacementCheck::onOutput(pa_context *, const pa_source_output_info *in
     self->answered_locked();
 }
 
+void InputPlacementCheck::onDefaultSource(pa_context *c, const pa_source_info *info, int eol, void *user)
+{
+    if (eol == 0 && info)
+        static_cast<InputPlacementCheck *>(user)->m_checkDefault = QString::fromUtf8(info->name);
+    onSource(c, info, eol, user);
+}
+
 void InputPlacementCheck::onSource(pa_context *, const pa_source_info *info, int eol, void *user)
 {
     auto *self = static_cast<InputPlacementCheck *>(user);
@@ -242,14 +264,32 @@ void InputPlacementCheck::onSource(pa_context *, const pa_source_info *info, int
 }
 
 // With the loop locked: one of a check's questions is answered; after the last, the check acts on
-// what it found, when every answer came and the stream is still the one it asked about.
+// what it found, when every answer came and the stream is still the one it asked about. A quick
+// check acts only on what confirms the stream's place; otherwise a full check follows at once.
 void InputPlacementCheck::answered_locked()
 {
     if (--m_unanswered > 0)
         return;
-    if (!m_checkFailed && stillValid_locked())
+    const bool valid = !m_checkFailed && stillValid_locked();
+    if (m_quick && valid && !quickConfirms_locked()) {
+        qCDebug(audioLog) << "quick check: microphone stream on" << m_checkSourceIndex << "default" << m_checkDefault
+                          << "; checking in full";
+        ask_locked(m_checkStream, false);
+        return;
+    }
+    if (valid)
         checkedWhere_locked();
     endCheck_locked();
+}
+
+// With the loop locked, at the end of a quick check: the stream is on the default input it was
+// last found on, and that is still an input.
+bool InputPlacementCheck::quickConfirms_locked() const
+{
+    if (m_checkSources.size() != 1)
+        return false;
+    const SourceInfo &source = m_checkSources.front();
+    return source.index == m_checkSourceIndex && !source.isMonitor && source.name == m_placedDefault;
 }
 
 // With the loop locked: what a check found. A stream away from the default input is moved to it
@@ -282,6 +322,9 @@ void InputPlacementCheck::checkedWhere_locked()
         m_userDefault.clear();
     }
     const bool placed = !m_userSource.isEmpty() || (wanted && wanted->index == current->index);
+    const bool onDefaultInput = m_userSource.isEmpty() && placed && !wanted->isMonitor;
+    m_placedDefault = onDefaultInput ? wanted->name : QString();
+    m_placedStream = onDefaultInput ? m_capture.stream() : nullptr;
     // A monitor as the stream's source or as this connection's default input is believed only
     // once a new connection is told the same default.
     bool confirmed = true;

@@ -60,6 +60,15 @@ public:
     // set: it stands until the default changes.
     void userChose_locked(const QString &source, const QString &defaultSource);
 
+    // Checks made so far: full ones (the default input, the stream's source and the list of
+    // sources) and quick ones (the stream's source and the default input's own record).
+    struct Counts
+    {
+        int full = 0;
+        int quick = 0;
+    };
+    Counts counts_locked() const { return m_counts; }
+
 private:
     struct SourceInfo
     {
@@ -79,6 +88,8 @@ private:
     bool m_stopped = false;
     pa_time_event *m_timer = nullptr;
     bool m_checking = false;      // a check's queries are under way
+    bool m_quick = false;         // that check is a quick one
+    Counts m_counts;
     int m_unanswered = 0;         // of its queries
     bool m_checkFailed = false;   // one of them found no answer
     bool m_soon = false;          // news arrived; the timer is set to check shortly
@@ -87,6 +98,10 @@ private:
     QString m_checkDefault;
     uint32_t m_checkSourceIndex = PA_INVALID_INDEX;
     QList<SourceInfo> m_checkSources;
+    // The default input the stream was last found on, while that holds: an input, not a monitor,
+    // not one the user chose. A quick check confirms it; anything else takes a full check.
+    QString m_placedDefault;
+    pa_stream *m_placedStream = nullptr;
     int m_movesMade = 0;          // moves asked for since the stream was last on the default input
     double m_movedAt = 0;         // host seconds of the last move asked for
     double m_monitorSince = 0;    // host seconds since the stream is on a monitor; 0: it is not
@@ -109,9 +124,12 @@ private:
     void askFresh_locked();
     void freshAnswer_locked(const FreshDefault &answer);
     void checkedWhere_locked();
+    void ask_locked(pa_stream *stream, bool quick);
+    bool quickConfirms_locked() const;
 
     static void onTimer(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *user);
     static void onServer(pa_context *c, const pa_server_info *info, void *user);
     static void onOutput(pa_context *c, const pa_source_output_info *info, int eol, void *user);
     static void onSource(pa_context *, const pa_source_info *info, int eol, void *user);
+    static void onDefaultSource(pa_context *c, const pa_source_info *info, int eol, void *user);
 };

@@ -422,7 +422,8 @@ private slots:
     // no news at all here (its connection is subscribed to nothing), still finds either once the
     // stream has sat settled on the default input for a while: a stream moved to another input
     // goes back to the default, and on a new default input (PulseAudio moves the stream there
-    // itself) the capture is told where it records now.
+    // itself) the capture is told where it records now. Settled, the check asks the quick
+    // questions, and what they do not confirm it asks again in full.
     void placementCheckFindsWhatNoNewsTold_data()
     {
         QTest::addColumn<bool>("defaultChanges");
@@ -520,6 +521,12 @@ private slots:
         QCOMPARE(sourceOfStream(streamName), QStringLiteral("virtmic"));
         QCOMPARE(seen.lastSource(), QStringLiteral("virtmic"));
         QVERIFY(seen.movesSoFar().isEmpty());
+        const auto countsNow = [&] {
+            PulseConnection::Locker locked(connection.loop);
+            return check.counts_locked();
+        };
+        const InputPlacementCheck::Counts settled = countsNow();
+        QVERIFY2(settled.quick >= 1, qPrintable(QStringLiteral("full %1, quick %2").arg(settled.full).arg(settled.quick)));
 
         if (defaultChanges) {
             run(QStringLiteral("pactl"), {QStringLiteral("set-default-source"), QStringLiteral("quietmic")});
@@ -539,6 +546,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(seen.movesSoFar().contains(expected), hangGuardMs);
         QCOMPARE(waitForStreamSource(streamName, expected), expected);
         QTRY_COMPARE_WITH_TIMEOUT(seen.lastSource(), expected, hangGuardMs);
+        // Found by a full check after a quick one saw something else.
+        QVERIFY(countsNow().full > settled.full);
     }
 
     // The tutor's microphone hands out 1600-byte chunks of 16 kHz audio that carry the voice.
