@@ -10,6 +10,9 @@ Loader {
     property url address
     property bool wanted: false
     property var properties: ({})
+    // Whether the item was made as the loader itself was (wanted from the start), not later: set
+    // before the item is made, so what it is made with may depend on it.
+    property bool madeOnCompletion: false
 
     function make() {
         if (!loader.wanted)
@@ -20,5 +23,8 @@ Loader {
             loader.setSource(loader.address, loader.properties)
     }
     onWantedChanged: make()
-    Component.onCompleted: make()
+    Component.onCompleted: {
+        loader.madeOnCompletion = loader.wanted
+        make()
+    }
 }

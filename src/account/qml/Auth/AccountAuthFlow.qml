@@ -254,13 +254,14 @@ Item {
                     // Cancel, the status line and the support link are hidden until a sign-in
                     // shows them: each is compiled and made the first time it shows, so a start
                     // neither compiles nor lays out any of them (nor sets up their fonts).
-                    ShownLater {
+                    OnDemandLoader {
                         id: cancelLink
-                        shows: root.model.showsCancel
+                        wanted: root.model.showsCancel
+                        visible: wanted
                         Layout.alignment: Qt.AlignHCenter
                         Layout.topMargin: 10
                         address: "qrc:/Tovrin/Account/AccountTextLink.qml"
-                        settings: ({ objectName: "cancelButton", title: "Cancel", underline: false,
+                        properties: ({ objectName: "cancelButton", title: "Cancel", underline: false,
                                      textFont: TovrinFont.font(14, Font.DemiBold) })
                         Binding {
                             target: cancelLink.item
@@ -274,9 +275,9 @@ Item {
                             function onActivated() { root.model.cancelProviderSignIn() }
                         }
                     }
-                    ShownLater {
+                    OnDemandLoader {
                         id: statusLine
-                        shows: root.model.statusText !== ""
+                        wanted: root.model.statusText !== ""
                         readonly property AccountStatusLine shownLine: item as AccountStatusLine
                         // Shown while its line is, and while the line fades out.
                         visible: shownLine !== null && (shownLine.shown || shownLine.opacity > 0)
@@ -286,8 +287,8 @@ Item {
                         // A line that comes after the step opened reaches it as a change, so it
                         // fades in as every later line does; a step that opens with one shows it
                         // at once.
-                        settings: ({ objectName: "statusLine", model: root.model,
-                                     line: statusLine.madeWithTheStep ? root.model.statusText : "" })
+                        properties: ({ objectName: "statusLine", model: root.model,
+                                       line: statusLine.madeOnCompletion ? root.model.statusText : "" })
                         Binding {
                             target: statusLine.item
                             property: "line"
@@ -295,11 +296,12 @@ Item {
                             when: statusLine.item !== null
                         }
                     }
-                    ShownLater {
-                        shows: root.model.showsContactSupport
+                    OnDemandLoader {
+                        wanted: root.model.showsContactSupport
+                        visible: wanted
                         Layout.alignment: Qt.AlignHCenter
                         address: "qrc:/Tovrin/Account/AccountContactSupport.qml"
-                        settings: ({ model: root.model })
+                        properties: ({ model: root.model })
                     }
                     AccountLegalLine {
                         Layout.fillWidth: true
@@ -374,29 +376,6 @@ Item {
     }
 
     // ---- Pieces every step uses
-
-    component ShownLater: Loader {
-        // Whether the part shows now; once made it stays.
-        property bool shows: false
-        // The part's file, and what it is made with.
-        property url address
-        property var settings: ({})
-        property bool made: false
-        // Made as the step was, not later.
-        property bool madeWithTheStep: false
-        function make() {
-            made = true
-            setSource(address, settings)
-        }
-        onShowsChanged: if (shows && !made) make()
-        Component.onCompleted: {
-            if (!shows)
-                return
-            madeWithTheStep = true
-            make()
-        }
-        visible: shows
-    }
 
     component StepLoader: Loader {
         // The step's file, and what it is made with.
