@@ -24,6 +24,7 @@
 #include "platform/Launch.h"
 #include "platform/LibraryPreload.h"
 #include "platform/SecretPrefetch.h"
+#include "platform/WaylandSeat.h"
 #include "platform/ondemand/PulseOnDemand.h"
 
 #include <QApplication>
@@ -176,7 +177,10 @@ int main(int argc, char *argv[])
     qtArguments.insert(qtArguments.begin() + 1, {nameOption, instanceName});
     int qtArgumentCount = static_cast<int>(qtArguments.size());
     qtArguments.push_back(nullptr);
+    // A Wayland compositor without a seat: Qt's own input method, not the compositor's.
+    WaylandSeat::InputMethodChoice inputMethod(qtArgumentCount, qtArguments.data());
     QApplication app(qtArgumentCount, qtArguments.data());
+    inputMethod.restore();
     // The window's icon (_NET_WM_ICON on X11) and the tray's, by name from the icon theme. Our own
     // share/icons (the build folder's, or the install prefix's when that is not on the desktop's
     // data path) is searched after the desktop's.

@@ -7,3 +7,7 @@ if(TARGET tst_pdfdocument)
   add_dependencies(tst_pdfdocument tovrin)
   target_compile_definitions(tst_pdfdocument PRIVATE TOVRIN_APP_MAIN="$<TARGET_FILE:tovrin>")
 endif()
+# The seat test opens a window with fields, a tooltip and a menu on its own headless weston.
+if(TARGET tst_waylandseat)
+  target_link_libraries(tst_waylandseat PRIVATE Qt6::Quick Qt6::Qml)
+endif()
