@@ -12,3 +12,13 @@ set_tests_properties(qml_text_guards PROPERTIES LABELS design TIMEOUT 60)
 if(TARGET tst_iconmasks)
   target_link_libraries(tst_iconmasks PRIVATE Qt6::Svg)
 endif()
+# The spinner at the fractional scale factors, drawn by the software renderer under valgrind: a
+# read outside the renderer's pictures fails the run.
+if(TARGET tst_spinnerscales)
+  foreach(factor 1.25 1.5 1.75 2.5)
+    add_test(NAME tst_spinnerscales_${factor}
+      COMMAND valgrind --quiet --error-exitcode=1 --leak-check=no $<TARGET_FILE:tst_spinnerscales>)
+    set_tests_properties(tst_spinnerscales_${factor} PROPERTIES LABELS design TIMEOUT 300
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;QT_SCALE_FACTOR=${factor}")
+  endforeach()
+endif()

@@ -28,7 +28,10 @@ BusyIndicator {
         id: ringItem
         property color dotColor
         property bool made: false
-        readonly property real dot: Math.max(2, Math.min(width, height) / 6)
+        // A whole, even number of pixels: a dot drawn as one circle. The software renderer
+        // draws a rounded rectangle's corners from a picture that, at a fractional scale (150 %),
+        // is a pixel short of what it reads, and a dot of three pixels ended the process there.
+        readonly property real dot: Math.max(2, 2 * Math.round(Math.min(width, height) / 12))
         function placeDot(item: Rectangle, index: int, side: real, reach: real) {
             item.width = side
             item.height = side
