@@ -40,6 +40,14 @@ void runAtContent()
 // Longest wait for the window's content before deferred work runs anyway (a window kept hidden).
 constexpr int graceMs = 10000;
 
+// Whether the frames are printed (TOVRIN_REPORT_START prints them and keeps running).
+bool reportsFrames()
+{
+    static const bool reports = qEnvironmentVariableIsSet("TOVRIN_EXIT_AFTER_FIRST_FRAME")
+        || qEnvironmentVariableIsSet("TOVRIN_REPORT_START");
+    return reports;
+}
+
 void runPending()
 {
     if (deferredRan)
@@ -50,6 +58,10 @@ void runPending()
     for (const Pending &p : work) {
         if (p.context)
             p.work();
+    }
+    if (reportsFrames()) {
+        std::printf("deferred work done\n");
+        std::fflush(stdout);
     }
 }
 
@@ -65,7 +77,7 @@ void firstFrame(qint64 atMs)
     if (firstFrameShown)
         return;
     firstFrameShown = true;
-    if (qEnvironmentVariableIsSet("TOVRIN_EXIT_AFTER_FIRST_FRAME")) {
+    if (reportsFrames()) {
         std::printf("first frame %lld\n", static_cast<long long>(atMs));
         std::fflush(stdout);
     }
@@ -85,11 +97,13 @@ void contentFrame(QQuickWindow *window, qint64 atMs, double processCpuMs)
         return;
     contentFrameShown = true;
     contentScreen = QString::fromUtf8(screenName(window));
-    if (qEnvironmentVariableIsSet("TOVRIN_EXIT_AFTER_FIRST_FRAME")) {
+    if (reportsFrames()) {
         // Processor time tells apart what this process did from what a loaded machine made it wait.
         std::printf("content cpu %.1f %.1f\n", processCpuMs, cpuMs(CLOCK_THREAD_CPUTIME_ID));
         std::printf("content frame %lld %s\n", static_cast<long long>(atMs), screenName(window).constData());
         std::fflush(stdout);
+    }
+    if (qEnvironmentVariableIsSet("TOVRIN_EXIT_AFTER_FIRST_FRAME")) {
         // What a start keeps for the next one is kept, after the frame was counted.
         runAtContent();
         // Ends at once: an orderly quit would stop the nested loops of secret-store calls still

@@ -18,7 +18,9 @@ class QQmlApplicationEngine;
 // With TOVRIN_EXIT_AFTER_FIRST_FRAME set in the environment, the process prints
 // "first frame <ms>" and then "content frame <ms> <screen>" (milliseconds since the process
 // started, the root view's screen) on standard output and ends after the second: the start-up
-// benchmark runs the real binary this way.
+// benchmark runs the real binary this way. With TOVRIN_REPORT_START instead, it prints the same
+// lines, then "deferred work done" once the work waiting for the content frame has run, and
+// keeps running: the start tests watch the real binary this way.
 namespace FirstFrame {
 
 // Watches the first window the engine creates. Call before engine.load().

@@ -54,3 +54,17 @@ endif()
 if(TARGET tst_homedashboardscreens)
   target_link_libraries(tst_homedashboardscreens PRIVATE Qt6::Svg)
 endif()
+# The start test runs the real program against the real local backend, on a headless weston and
+# at every scale factor. It stores the demo account's tokens in the Secret Service, as the
+# start-up benchmark's smoke run stores its own under the same names: the two take them in turn.
+if(TARGET tst_startseats)
+  add_dependencies(tst_startseats tovrin tovrin-localbackend)
+  target_compile_definitions(tst_startseats PRIVATE TOVRIN_APP="$<TARGET_FILE:tovrin>")
+  set_tests_properties(tst_startseats PROPERTIES TIMEOUT 600 RESOURCE_LOCK account-tokens)
+  function(tovrin_lock_startup_tokens)
+    if(TEST bench_startup_smoke)
+      set_property(TEST bench_startup_smoke APPEND PROPERTY RESOURCE_LOCK account-tokens)
+    endif()
+  endfunction()
+  cmake_language(DEFER CALL tovrin_lock_startup_tokens)
+endif()
