@@ -219,7 +219,9 @@ QCoro::Task<> NativeCaptureDelivery::deliverDirectUpload(NativeCaptureTransferOu
     QPointer<NativeCaptureUploader> self(&m_queue);
     const auto &outcome = transfer.reply;
     int status = outcome.status;
-    bool stored = !outcome.transferError && status >= 200 && status <= 299;
+    // A broken connection whose follow-up the storage answered is judged by that answer.
+    std::optional<QString> transferError = outcome.transferError;
+    bool stored = !transferError && status >= 200 && status <= 299;
     bool renewOnce = false;
 
     if (NativeCaptureResumableRoad::isResumable(job)) {
@@ -253,9 +255,12 @@ QCoro::Task<> NativeCaptureDelivery::deliverDirectUpload(NativeCaptureTransferOu
             stored = true;
             break;
         case TRU::Verdict::Next::renew:
+            // The refused signature may have gone down with the connection and been heard on
+            // the HEAD after it: a new ticket, not the retry schedule.
             renewOnce = true;
             stored = false;
             status = 401;
+            transferError.reset();
             break;
         case TRU::Verdict::Next::again: {
             const auto failure = Tasks::errorAs<TRU::Failure>(verdict.failure);
@@ -281,7 +286,7 @@ QCoro::Task<> NativeCaptureDelivery::deliverDirectUpload(NativeCaptureTransferOu
         co_await m_queue.m_completion.continueAfterUpload(job);
         co_return;
     }
-    if (!outcome.transferError) {
+    if (!transferError) {
         // A refusal is heard at once; a refused signature gets one new ticket.
         const auto refusal = NativeCaptureTransferRequests::storageRefusal(
             job, std::make_exception_ptr(TRU::Failure(TRU::Failure::Kind::Storage, status)));
@@ -295,8 +300,8 @@ QCoro::Task<> NativeCaptureDelivery::deliverDirectUpload(NativeCaptureTransferOu
     job.uploadURL.reset();
     job.signedAt.reset();
     const int n = job.directRetries.value_or(0) + 1;
-    if (outcome.transferError) {
-        co_await m_queue.retryLater(job, *outcome.transferError, std::nullopt);
+    if (transferError) {
+        co_await m_queue.retryLater(job, *transferError, std::nullopt);
         co_return;
     }
     if (renewOnce && n > 1) {
