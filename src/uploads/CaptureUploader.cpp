@@ -2,6 +2,7 @@
 
 #include "backend/api/HTTPSend.h"
 #include "backend/capture/CaptureCalls.h"
+#include "backend/capture/CaptureRetryRules.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "uploads/TovrinResumableUpload.h"
 #include "uploads/CaptureStreamOutbox.h"
@@ -132,7 +133,7 @@ void CaptureUploadCancelToken::setAbandon(std::function<void()> abandon)
     m_abandon = std::move(abandon);
 }
 
-const QSet<int> CaptureUploader::permanentFailureStatuses{400, 402, 410, 413, 415, 422};
+const QSet<int> CaptureUploader::permanentFailureStatuses = CaptureRetryRules::saveQueue().permanentFailureStatuses;
 
 CaptureUploader::CaptureUploader(QUrl baseURL, QNetworkAccessManager *session)
     : m_baseURL(std::move(baseURL)), m_session(session)
@@ -168,11 +169,7 @@ void CaptureUploader::storeRetryAfter(const QJsonObject &payload, const QByteArr
 
 double CaptureUploader::retryDelay(int failures)
 {
-    static const double table[] = {5, 10, 20, 30, 60, 120, 300};
-    const int n = std::max(failures, 1);
-    if (n <= 7)
-        return table[n - 1];
-    return std::min(300.0 * std::pow(3.0, n - 7), 21600.0);
+    return CaptureRetryRules::saveQueue().delay(failures);
 }
 
 QString CaptureUploader::headerText(const QString &text)
