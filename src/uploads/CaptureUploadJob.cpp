@@ -46,7 +46,7 @@ CaptureUploadJob::CaptureUploadJob(Queue &queue, Parts parts)
 }
 
 QCoro::Task<bool> CaptureUploadJob::prepareResend(NativeCaptureUploadJob &job, HTTPRequest &request, QString &file,
-                                                       bool requireUnchanged)
+                                                  bool requireUnchanged)
 {
     const std::weak_ptr<bool> self = m_alive;
     try {
@@ -157,8 +157,7 @@ QCoro::Task<> CaptureUploadJob::deliver(NativeCaptureTransferOutcome transfer, Q
         job.authRetries = 0;
         const bool saved = m_parts.jobs.trySaveJob(job);
         if (saved) {
-            const bool deleted
-                = m_parts.services.isDeleted(captureId);
+            const bool deleted = m_parts.services.isDeleted(captureId);
             HTTPRequest request;
             QString file;
             if (!belongsToCurrentAccount(job) || deleted
@@ -222,8 +221,7 @@ QCoro::Task<> CaptureUploadJob::sendNextPiece(NativeCaptureUploadJob job)
     m_queue.publish(NativeCaptureUploadStatus::uploading(double(job.tusOffset.value_or(0)) / total), job);
 }
 
-QCoro::Task<> CaptureUploadJob::deliverDirectUpload(NativeCaptureTransferOutcome transfer,
-                                                         NativeCaptureUploadJob job)
+QCoro::Task<> CaptureUploadJob::deliverDirectUpload(NativeCaptureTransferOutcome transfer, NativeCaptureUploadJob job)
 {
     const std::weak_ptr<bool> self = m_alive;
     using Answer = CaptureReplies::StorageAnswer;
@@ -366,7 +364,7 @@ QCoro::Task<> CaptureUploadJob::continueAfterUpload(NativeCaptureUploadJob given
     if (!mark)
         co_return;
     const auto loaded = m_parts.jobs.readJob(id);
-    if (!loaded || (m_parts.services.isDeleted(id))) {
+    if (!loaded || m_parts.services.isDeleted(id)) {
         m_queue.dropJob(id, given.uploadFileName);
         m_parts.jobs.deleteJob(id);
         m_parts.waiters.release(id, std::make_exception_ptr(NativeURLError(NativeURLError::cancelled)));
@@ -551,8 +549,7 @@ void CaptureUploadJob::finish(const QString &captureId, const Outcome &outcome,
     if (!belongsToCurrentAccount(*job))
         return;
     // A capture the user deleted ends without a word.
-    const bool deleted
-        = m_parts.services.isDeleted(captureId);
+    const bool deleted = m_parts.services.isDeleted(captureId);
     auto notify = [&](const QString &title, const QString &body) {
         if (!deleted && m_parts.services.notify)
             m_parts.services.notify(title, body);

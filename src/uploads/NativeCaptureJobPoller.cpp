@@ -87,11 +87,9 @@ NativeCaptureJobPoller::watch(NativeCaptureUploadJob job, AccountGrant token, qu
                     co_return Ending{Kind::uploadNeeded, {}, {}};
             }
             failures = 0;
-            const QJsonObject &reply = answer.payload;
-            const QString stage = reply.value(QLatin1String("job")).toObject().value(QLatin1String("stage")).toString();
-            if (!stage.isEmpty() && m_services.stage)
-                m_services.stage(id, nativeCaptureServerStage(stage));
-            if (const auto live = NativeProcessingLive::fromPayload(reply); live && m_services.live)
+            if (!said.stage.isEmpty() && m_services.stage)
+                m_services.stage(id, nativeCaptureServerStage(said.stage));
+            if (const auto live = NativeProcessingLive::fromPayload(answer.payload); live && m_services.live)
                 m_services.live(id, *live);
         }
         const double pause = (m_services.monotonicMs() - started) < 60'000 ? 2 : 4;

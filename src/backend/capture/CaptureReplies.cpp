@@ -51,6 +51,7 @@ ServerJob serverJob(const TovrinNativeCaptureAPI::StatusPayload &answer)
     const QJsonObject &reply = answer.payload;
     ServerJob out;
     out.reply = reply;
+    out.stage = reply.value(QLatin1String("job")).toObject().value(QLatin1String("stage")).toString();
     if (status == 200) {
         const QJsonObject job = reply.value(QLatin1String("job")).toObject();
         const bool jobFailed = job.value(QLatin1String("status")) == QJsonValue(QStringLiteral("failed"));

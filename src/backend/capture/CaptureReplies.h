@@ -47,6 +47,7 @@ struct ServerJob
     QJsonObject reply;
     QString message;
     bool permanent = false;
+    QString stage; // the server's processing stage, when it names one
 };
 ServerJob serverJob(const TovrinNativeCaptureAPI::StatusPayload &answer);
 
