@@ -12,3 +12,7 @@ set_tests_properties(qml_text_guards PROPERTIES LABELS design TIMEOUT 60)
 if(TARGET tst_iconmasks)
   target_link_libraries(tst_iconmasks PRIVATE Qt6::Svg)
 endif()
+# Screens and the models that hand them colours draw from the palette; the check is tried on a
+# fixture.
+add_test(NAME qml_colours COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-colours.sh)
+set_tests_properties(qml_colours PROPERTIES LABELS design TIMEOUT 60)
