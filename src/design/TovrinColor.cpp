@@ -300,6 +300,7 @@ QColor TovrinColor::resolve(Member member, bool dark)
     case WeeklyTagExplore: return dark ? rgb255(191, 90, 242) : fractions(0.404, 0.255, 0.788);
     case MentionLink: return dark ? resolve(Accent, true) : fractions(0.12, 0.31, 0.68);
     case MentionLinkOnOwn: return dark ? QColor(0, 0, 0) : QColor(255, 255, 255);
+    case OwnBubble: return tinted(resolve(Background, dark), resolve(PrimaryAction, dark));
     case SendingBubbleOwn: return blended(resolve(PrimaryAction, dark), resolve(Background, dark), 0.6);
     case SendingBubble: return blended(resolve(Card, dark), resolve(Background, dark), 0.6);
     case SendingTextOwn: return blended(resolve(OnPrimaryAction, dark), resolve(Background, dark), 0.6);

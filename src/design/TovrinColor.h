@@ -136,8 +136,10 @@ class TovrinColor : public QObject
     // colour turned round).
     Q_PROPERTY(QColor mentionLink READ mentionLink NOTIFY darkChanged)
     Q_PROPERTY(QColor mentionLinkOnOwn READ mentionLinkOnOwn NOTIFY darkChanged)
-    // A message still being sent: its bubble and words blended with the page, so the bubble's
-    // overlapping corner pieces stay one even shape.
+    // One's own message bubble: the primary action's colour laid on the page, opaque, so the
+    // bubble's overlapping corner pieces stay one even shape. A message still being sent: its
+    // bubble and words blended with the page.
+    Q_PROPERTY(QColor ownBubble READ ownBubble NOTIFY darkChanged)
     Q_PROPERTY(QColor sendingBubbleOwn READ sendingBubbleOwn NOTIFY darkChanged)
     Q_PROPERTY(QColor sendingBubble READ sendingBubble NOTIFY darkChanged)
     Q_PROPERTY(QColor sendingTextOwn READ sendingTextOwn NOTIFY darkChanged)
@@ -224,7 +226,7 @@ public:
         FailedRowLectureFill, FailedRowGlyph, ProfileHeaderFill,
         WeeklyTagDone, WeeklyTagFinding, WeeklyTagBlocker, WeeklyTagOpenQuestion, WeeklyTagDecided, WeeklyTagExplore,
         MentionLink, MentionLinkOnOwn,
-        SendingBubbleOwn, SendingBubble, SendingTextOwn, SendingText,
+        OwnBubble, SendingBubbleOwn, SendingBubble, SendingTextOwn, SendingText,
         GoogleCalendarTint, OutlookCalendarTint,
         AccountFieldBorder, LegalLink, AccountFieldFocusEdge,
         PermissionGrantedFill, ExamQuestionFill, SlidesBlockFill, PausedBannerDisc, StartProblemDisc,
@@ -378,6 +380,7 @@ public:
     QColor weeklyTagExplore() const { return resolve(WeeklyTagExplore, m_dark); }
     QColor mentionLink() const { return resolve(MentionLink, m_dark); }
     QColor mentionLinkOnOwn() const { return resolve(MentionLinkOnOwn, m_dark); }
+    QColor ownBubble() const { return resolve(OwnBubble, m_dark); }
     QColor sendingBubbleOwn() const { return resolve(SendingBubbleOwn, m_dark); }
     QColor sendingBubble() const { return resolve(SendingBubble, m_dark); }
     QColor sendingTextOwn() const { return resolve(SendingTextOwn, m_dark); }

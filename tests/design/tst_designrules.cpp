@@ -320,7 +320,7 @@ void TestDesignRules::readableInDark_data()
     }
     QTest::newRow("MentionLink on another's bubble") << C::resolve(C::MentionLink, true) << card;
     QTest::newRow("MentionLinkOnOwn on one's own bubble")
-        << C::resolve(C::MentionLinkOnOwn, true) << over(C::resolve(C::PrimaryAction, true), page);
+        << C::resolve(C::MentionLinkOnOwn, true) << C::resolve(C::OwnBubble, true);
     // A calendar's "Now" badge: the ink drawn on an accent, on the calendar's mark.
     for (C::Member m : {C::GoogleCalendarTint, C::OutlookCalendarTint, C::LimeDark})
         QTest::addRow("OnAccent on %s", name(m)) << C::resolve(C::OnAccent, true) << C::resolve(m, true);

@@ -20,7 +20,7 @@ Item {
         anchors.fill: parent
         radius: 18
         color: root.faded ? (root.mine ? TovrinColor.sendingBubbleOwn : TovrinColor.sendingBubble)
-                          : root.mine ? TovrinColor.primaryAction : TovrinColor.card
+                          : root.mine ? TovrinColor.ownBubble : TovrinColor.card
     }
     // The small corner: bottom-right for own messages, bottom-left for others'.
     Rectangle {
