@@ -12,7 +12,7 @@ QColor AccountColor::accountFieldFill()
 
 QColor AccountColor::accountFieldBorder()
 {
-    return QColor(211, 212, 202);
+    return TovrinColor::resolve(TovrinColor::AccountFieldBorder, false);
 }
 
 QColor AccountColor::accountDangerColor()
@@ -37,6 +37,7 @@ void AccountGoogleMark::paint(QPainter *painter)
 
     // Arcs of one circle, as fractions of its outline counted clockwise from the rightmost
     // point; the gap from 0.875 to 1 is the letter's opening.
+    // fixed colour: the provider's own mark, the same on every page.
     struct Arc { qreal from, to; QColor color; };
     const QColor blue = QColor::fromRgbF(0.259f, 0.522f, 0.957f);
     const Arc arcs[] = {
@@ -69,6 +70,7 @@ void AccountMicrosoftMark::paint(QPainter *painter)
     const qreal cellH = (height() - gap) / 2;
     if (cellW <= 0 || cellH <= 0)
         return;
+    // fixed colour: the provider's own mark, the same on every page.
     const QColor colors[] = {
         QColor::fromRgbF(0.949f, 0.314f, 0.133f), QColor::fromRgbF(0.498f, 0.729f, 0.0f),
         QColor::fromRgbF(0.0f, 0.643f, 0.937f), QColor::fromRgbF(1.0f, 0.725f, 0.0f),

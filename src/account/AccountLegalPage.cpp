@@ -1,6 +1,7 @@
 #include "account/AccountLegalPage.h"
 
 #include "backend/TovrinConfiguration.h"
+#include "design/TovrinColor.h"
 #include "platform/BundleInfo.h"
 
 #include <QRegularExpression>
@@ -135,7 +136,7 @@ QUrl AccountLegalPage::supportMailURL(const BundleInfo &bundle)
 
 QColor AccountLegalPage::accountLegalBlue()
 {
-    return QColor(10, 102, 216);
+    return TovrinColor::resolve(TovrinColor::LegalLink, false);
 }
 
 AccountLegalLinks::AccountLegalLinks(const BundleInfo *bundle, QObject *parent) : QObject(parent), m_bundle(bundle)

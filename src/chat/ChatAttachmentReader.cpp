@@ -118,7 +118,7 @@ QString localPath(const QUrl &file)
 QByteArray jpegBytes(const QImage &image, int quality)
 {
     QImage flat(image.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
+    flat.fill(Qt::white); // fixed colour: a picture's own backdrop, not the window's
     {
         QPainter painter(&flat);
         painter.drawImage(0, 0, image);

@@ -3,6 +3,7 @@
 #include "chat/DiscussionRowRules.h"
 #include "platform/Clock.h"
 #include "chat/DiscussionRows.h"
+#include "design/TovrinColor.h"
 #include "design/UrlOpener.h"
 
 #include <QColor>
@@ -189,12 +190,12 @@ QString DiscussionScreenModel::dayLabel(int index) const
     return DiscussionRowRules::dayLabel(m_thread->messageList().at(index).createdAt, m_thread->clock().now());
 }
 
-QString DiscussionScreenModel::bodyText(int index) const
+QString DiscussionScreenModel::bodyText(int index, bool dark) const
 {
     if (!m_thread || index < 0 || index >= m_thread->messageList().size())
         return {};
     const NativeDiscussionMessage &message = m_thread->messageList().at(index);
-    const QColor tint = message.mine ? QColor(Qt::white) : QColor::fromRgbF(0.12f, 0.31f, 0.68f);
+    const QColor tint = TovrinColor::resolve(message.mine ? TovrinColor::MentionLinkOnOwn : TovrinColor::MentionLink, dark);
     return DiscussionRowRules::bodyText(message, tint);
 }
 

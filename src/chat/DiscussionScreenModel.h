@@ -66,7 +66,8 @@ public:
     Q_INVOKABLE bool isGrouped(int index) const;
     Q_INVOKABLE QString dayLabel(int index) const;
     // The body of the row as a styled text of escaped runs, links in the row's tint.
-    Q_INVOKABLE QString bodyText(int index) const;
+    // The body as styled text, its mentions in the palette's colour for the appearance.
+    Q_INVOKABLE QString bodyText(int index, bool dark = false) const;
     Q_INVOKABLE QString bodyPlain(int index) const;
     // A link from a body: a meeting link opens the meeting (project thread); any other goes to
     // the desktop. Answers whether it was a meeting link.

@@ -53,6 +53,7 @@ void MacPDFPage::relayout()
 
 void MacPDFPage::paint(QPainter *painter)
 {
+    // fixed colour: a document page is paper, white in either appearance
     painter->fillRect(QRectF(0, 0, width(), height()), Qt::white);
     if (!m_document || m_page < 0 || m_page >= m_document->pageCount() || width() < 1 || height() < 1)
         return;

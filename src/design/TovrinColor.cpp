@@ -23,6 +23,15 @@ QColor withOpacity(QColor c, double alpha)
     return c;
 }
 
+// `over` at `share` of its colour and the opaque `base` at the rest, as one opaque colour; the
+// opacity of `over` is left out (a blend, not a layer).
+QColor blended(const QColor &over, const QColor &base, double share)
+{
+    const double rest = 1.0 - share;
+    return QColor::fromRgbF(float(over.redF() * share + base.redF() * rest), float(over.greenF() * share + base.greenF() * rest),
+                            float(over.blueF() * share + base.blueF() * rest), 1.0f);
+}
+
 // `over` at its own opacity laid on `base`, as one opaque colour (QML's Qt.tint).
 QColor tinted(const QColor &base, const QColor &over)
 {
@@ -164,6 +173,26 @@ QColor TovrinColor::askTone(const QString &tone, bool fill)
     return fill ? fractions(0.91, 0.93, 0.96) : fractions(0.23, 0.29, 0.39);
 }
 
+QColor TovrinColor::avatarFill(qreal hue)
+{
+    return QColor::fromHsvF(float(hue), 0.18f, 0.96f, 1.0f);
+}
+
+QColor TovrinColor::avatarInk(qreal hue)
+{
+    return QColor::fromHsvF(float(hue), 0.45f, 0.36f, 1.0f);
+}
+
+QColor TovrinColor::kindBadgeFill(const QColor &tint)
+{
+    return withOpacity(tint, 0.12);
+}
+
+QColor TovrinColor::kindBadgeInk(const QColor &tint, bool dark)
+{
+    return dark ? tint.lighter(220) : tint;
+}
+
 QColor TovrinColor::resolve(Member member, bool dark)
 {
     switch (member) {
@@ -214,9 +243,6 @@ QColor TovrinColor::resolve(Member member, bool dark)
     // The record button's lime carries dark ink in either appearance.
     case LimeVivid: return fractions(0.805, 0.852, 0.245);
     case LimeVividEnd: return fractions(0.872, 0.9, 0.365);
-    case SlideInk: return dark ? fractions(0.70, 0.82, 0.62) : fractions(0.231, 0.353, 0.196);
-    case SlideTint: return dark ? fractions(0.14, 0.20, 0.12) : fractions(0.886, 0.929, 0.847);
-    case SlideLine: return dark ? fractions(0.36, 0.47, 0.30) : fractions(0.486, 0.604, 0.427);
     case LavenderDot: return rgb255(184, 178, 217);
     case Surface: return dark ? resolve(Stone, true) : rgb255(255, 255, 255);
     case Selection: return dark ? QColor(64, 156, 255, 102) : QColor(31, 79, 173, 77);
@@ -266,6 +292,66 @@ QColor TovrinColor::resolve(Member member, bool dark)
     case FailedRowLectureFill: return withOpacity(resolve(PaleLime, dark), 0.8);
     case FailedRowGlyph: return withOpacity(resolve(Text, dark), 0.75);
     case ProfileHeaderFill: return withOpacity(resolve(BackgroundWarm, dark), 0.7);
+    case WeeklyTagDone: return dark ? resolve(Success, true) : fractions(0.102, 0.498, 0.263);
+    case WeeklyTagFinding: return dark ? resolve(Accent, true) : fractions(0.086, 0.349, 0.78);
+    case WeeklyTagBlocker: return dark ? resolve(SystemRed, true) : fractions(0.753, 0.208, 0.169);
+    case WeeklyTagOpenQuestion: return dark ? resolve(Warning, true) : fractions(0.604, 0.345, 0.0);
+    case WeeklyTagDecided: return dark ? resolve(Text, true) : QColor(0, 0, 0);
+    case WeeklyTagExplore: return dark ? rgb255(191, 90, 242) : fractions(0.404, 0.255, 0.788);
+    case MentionLink: return dark ? resolve(Accent, true) : fractions(0.12, 0.31, 0.68);
+    case MentionLinkOnOwn: return dark ? QColor(0, 0, 0) : QColor(255, 255, 255);
+    case OwnBubble: return tinted(resolve(Background, dark), resolve(PrimaryAction, dark));
+    case SendingBubbleOwn: return blended(resolve(PrimaryAction, dark), resolve(Background, dark), 0.6);
+    case SendingBubble: return blended(resolve(Card, dark), resolve(Background, dark), 0.6);
+    case SendingTextOwn: return blended(resolve(OnPrimaryAction, dark), resolve(Background, dark), 0.6);
+    case SendingText: return blended(resolve(Text, dark), resolve(Background, dark), 0.6);
+    case GoogleCalendarTint: return fractions(0.18, 0.49, 0.88);
+    case OutlookCalendarTint: return dark ? rgb255(191, 90, 242) : fractions(0.48, 0.35, 0.97);
+    case AccountFieldBorder: return rgb255(211, 212, 202);
+    case LegalLink: return rgb255(10, 102, 216);
+    case AccountFieldFocusEdge: return withOpacity(resolve(Text, dark), 0.55);
+    case PermissionGrantedFill: return withOpacity(resolve(PaleLime, dark), 0.8);
+    case ExamQuestionFill: return withOpacity(resolve(PaleLime, dark), 0.55);
+    case SlidesBlockFill: return withOpacity(resolve(PaleLime, dark), 0.7);
+    case PausedBannerDisc: return withOpacity(resolve(Warning, dark), 0.14);
+    case StartProblemDisc: return withOpacity(resolve(PaleYellow, dark), 0.7);
+    case AttachmentCardBorder: return lineAt(0.6, dark);
+    case ComposerBorder: return lineAt(0.8, dark);
+    case MentionListBorder: return lineAt(0.8, dark);
+    case DeadlineFieldBorder: return lineAt(0.78, dark);
+    case DeadlineFieldBorderSoft: return lineAt(0.7, dark);
+    case NotificationCardBorder: return lineAt(0.5, dark);
+    case DropZoneStroke: return withOpacity(resolve(LimeDark, dark), 0.35);
+    case DropZoneStrokeTargeted: return withOpacity(resolve(LimeDark, dark), 0.7);
+    case NoticeFill: return withOpacity(resolve(Card, dark), 0.96);
+    case NoticeEdge: return withOpacity(resolve(Text, dark), 0.08);
+    case MemoryBadgeFill: return withOpacity(resolve(Text, dark), 0.08);
+    case MemoryRowDivider: return ruleAt(0.55, dark);
+    case LocalRowLectureFill: return withOpacity(resolve(PaleLime, dark), 0.8);
+    case LocalRowGlyph: return withOpacity(resolve(Text, dark), 0.75);
+    case SessionSharedFill: return withAlpha(resolve(PaleLavender, dark), 0.7);
+    case SessionLectureFill: return withAlpha(resolve(PaleLime, dark), 0.8);
+    case SessionSharedGlyph: return withAlpha(resolve(Text, dark), 0.7);
+    case SessionGlyph: return withAlpha(resolve(Text, dark), 0.75);
+    case ChipCountSelected: return withOpacity(resolve(OnPrimaryAction, dark), 0.75);
+    case SearchClearGlyph: return withOpacity(resolve(SecondaryText, dark), 0.7);
+    case ActionPanelFill: return withAlpha(resolve(Background, dark), 0.98);
+    case ActionPanelEdge: return lineAt(0.85, dark);
+    case ActionGrabber: return lineAt(0.75, dark);
+    case ActionButtonEdge: return lineAt(0.72, dark);
+    case ActionFieldEdge: return lineAt(0.78, dark);
+    case ActionCloseEdge: return lineAt(0.7, dark);
+    case ActionDiscLime: return withAlpha(resolve(LimeDark, dark), 0.1);
+    case ActionDiscRed: return withAlpha(resolve(SystemRed, dark), 0.1);
+    case ActionDiscOff: return withAlpha(resolve(SecondaryText, dark), 0.1);
+    case ActionGlyphOff: return withAlpha(resolve(SecondaryText, dark), 0.45);
+    case ActionTextOff: return withAlpha(resolve(SecondaryText, dark), 0.48);
+    case ActionChevron: return withAlpha(resolve(SecondaryText, dark), 0.7);
+    case ActionChevronOff: return withAlpha(resolve(SecondaryText, dark), 0.3);
+    case ActionSubmitFill: return withAlpha(resolve(PaleLime, dark), 0.9);
+    case ActionSubmitEdge: return withAlpha(resolve(LimeDark, dark), 0.2);
+    case ActionTitleDisc: return withAlpha(resolve(PaleLime, dark), 0.72);
+    case ActionTitleDiscEdge: return withAlpha(resolve(LimeDark, dark), 0.18);
     }
     return {};
 }

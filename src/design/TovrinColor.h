@@ -59,9 +59,6 @@ class TovrinColor : public QObject
     Q_PROPERTY(QColor badgeScrim READ badgeScrim NOTIFY darkChanged)
     Q_PROPERTY(QColor limeVivid READ limeVivid NOTIFY darkChanged)
     Q_PROPERTY(QColor limeVividEnd READ limeVividEnd NOTIFY darkChanged)
-    Q_PROPERTY(QColor slideInk READ slideInk NOTIFY darkChanged)
-    Q_PROPERTY(QColor slideTint READ slideTint NOTIFY darkChanged)
-    Q_PROPERTY(QColor slideLine READ slideLine NOTIFY darkChanged)
     Q_PROPERTY(QColor lavenderDot READ lavenderDot NOTIFY darkChanged)
     Q_PROPERTY(QColor surface READ surface NOTIFY darkChanged)
     Q_PROPERTY(QColor selection READ selection NOTIFY darkChanged)
@@ -127,6 +124,90 @@ class TovrinColor : public QObject
     Q_PROPERTY(QColor failedRowLectureFill READ failedRowLectureFill NOTIFY darkChanged)
     Q_PROPERTY(QColor failedRowGlyph READ failedRowGlyph NOTIFY darkChanged)
     Q_PROPERTY(QColor profileHeaderFill READ profileHeaderFill NOTIFY darkChanged)
+    // The tags of a week's progress points and next actions: the light values are fixed for the light
+    // window; in dark each takes the palette's readable counterpart (black the text itself).
+    Q_PROPERTY(QColor weeklyTagDone READ weeklyTagDone NOTIFY darkChanged)
+    Q_PROPERTY(QColor weeklyTagFinding READ weeklyTagFinding NOTIFY darkChanged)
+    Q_PROPERTY(QColor weeklyTagBlocker READ weeklyTagBlocker NOTIFY darkChanged)
+    Q_PROPERTY(QColor weeklyTagOpenQuestion READ weeklyTagOpenQuestion NOTIFY darkChanged)
+    Q_PROPERTY(QColor weeklyTagDecided READ weeklyTagDecided NOTIFY darkChanged)
+    Q_PROPERTY(QColor weeklyTagExplore READ weeklyTagExplore NOTIFY darkChanged)
+    // A mention in a discussion message: on another's bubble and on one's own (the text's own
+    // colour turned round).
+    Q_PROPERTY(QColor mentionLink READ mentionLink NOTIFY darkChanged)
+    Q_PROPERTY(QColor mentionLinkOnOwn READ mentionLinkOnOwn NOTIFY darkChanged)
+    // One's own message bubble: the primary action's colour laid on the page, opaque, so the
+    // bubble's overlapping corner pieces stay one even shape. A message still being sent: its
+    // bubble and words blended with the page.
+    Q_PROPERTY(QColor ownBubble READ ownBubble NOTIFY darkChanged)
+    Q_PROPERTY(QColor sendingBubbleOwn READ sendingBubbleOwn NOTIFY darkChanged)
+    Q_PROPERTY(QColor sendingBubble READ sendingBubble NOTIFY darkChanged)
+    Q_PROPERTY(QColor sendingTextOwn READ sendingTextOwn NOTIFY darkChanged)
+    Q_PROPERTY(QColor sendingText READ sendingText NOTIFY darkChanged)
+    // A calendar's mark beside its meetings, and the fill of its "Now" badge (the lime one is
+    // limeDark); in dark the violet is lighter, for the badge's dark words.
+    Q_PROPERTY(QColor googleCalendarTint READ googleCalendarTint NOTIFY darkChanged)
+    Q_PROPERTY(QColor outlookCalendarTint READ outlookCalendarTint NOTIFY darkChanged)
+    // The sign-in screens, drawn light: an outlined button's edge, the legal links, a focused
+    // field's outline.
+    Q_PROPERTY(QColor accountFieldBorder READ accountFieldBorder NOTIFY darkChanged)
+    Q_PROPERTY(QColor legalLink READ legalLink NOTIFY darkChanged)
+    Q_PROPERTY(QColor accountFieldFocusEdge READ accountFieldFocusEdge NOTIFY darkChanged)
+    // Discs of a glyph on a tint: a granted permission, an exam question card, the in-class slides
+    // block, a paused recording's warning, a start problem.
+    Q_PROPERTY(QColor permissionGrantedFill READ permissionGrantedFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor examQuestionFill READ examQuestionFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor slidesBlockFill READ slidesBlockFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor pausedBannerDisc READ pausedBannerDisc NOTIFY darkChanged)
+    Q_PROPERTY(QColor startProblemDisc READ startProblemDisc NOTIFY darkChanged)
+    // Edges of cards and fields at some share of the line: a pending attachment, the discussion's
+    // composer and mention list, a deadline field (and its softer time fields), a notification
+    // card in settings.
+    Q_PROPERTY(QColor attachmentCardBorder READ attachmentCardBorder NOTIFY darkChanged)
+    Q_PROPERTY(QColor composerBorder READ composerBorder NOTIFY darkChanged)
+    Q_PROPERTY(QColor mentionListBorder READ mentionListBorder NOTIFY darkChanged)
+    Q_PROPERTY(QColor deadlineFieldBorder READ deadlineFieldBorder NOTIFY darkChanged)
+    Q_PROPERTY(QColor deadlineFieldBorderSoft READ deadlineFieldBorderSoft NOTIFY darkChanged)
+    Q_PROPERTY(QColor notificationCardBorder READ notificationCardBorder NOTIFY darkChanged)
+    // The material drop zone's dashed edge, at rest and with a drop over it.
+    Q_PROPERTY(QColor dropZoneStroke READ dropZoneStroke NOTIFY darkChanged)
+    Q_PROPERTY(QColor dropZoneStrokeTargeted READ dropZoneStrokeTargeted NOTIFY darkChanged)
+    // The meeting notice: its nearly opaque card and its faint edge.
+    Q_PROPERTY(QColor noticeFill READ noticeFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor noticeEdge READ noticeEdge NOTIFY darkChanged)
+    // A project memory row: its letter disc and its divider.
+    Q_PROPERTY(QColor memoryBadgeFill READ memoryBadgeFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor memoryRowDivider READ memoryRowDivider NOTIFY darkChanged)
+    // A local recording's row: a lecture's disc, a meeting's glyph.
+    Q_PROPERTY(QColor localRowLectureFill READ localRowLectureFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor localRowGlyph READ localRowGlyph NOTIFY darkChanged)
+    // A session row's disc and glyph: shared, a lecture, any other.
+    Q_PROPERTY(QColor sessionSharedFill READ sessionSharedFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor sessionLectureFill READ sessionLectureFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor sessionSharedGlyph READ sessionSharedGlyph NOTIFY darkChanged)
+    Q_PROPERTY(QColor sessionGlyph READ sessionGlyph NOTIFY darkChanged)
+    // The sessions list: a selected chip's count, the search field's clear glyph.
+    Q_PROPERTY(QColor chipCountSelected READ chipCountSelected NOTIFY darkChanged)
+    Q_PROPERTY(QColor searchClearGlyph READ searchClearGlyph NOTIFY darkChanged)
+    // A session's action sheet: its panel, grabber and edges; an action's disc (lime, red, off),
+    // its dimmed glyph, words and chevron; the lime submit button and the title's disc.
+    Q_PROPERTY(QColor actionPanelFill READ actionPanelFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor actionPanelEdge READ actionPanelEdge NOTIFY darkChanged)
+    Q_PROPERTY(QColor actionGrabber READ actionGrabber NOTIFY darkChanged)
+    Q_PROPERTY(QColor actionButtonEdge READ actionButtonEdge NOTIFY darkChanged)
+    Q_PROPERTY(QColor actionFieldEdge READ actionFieldEdge NOTIFY darkChanged)
+    Q_PROPERTY(QColor actionCloseEdge READ actionCloseEdge NOTIFY darkChanged)
+    Q_PROPERTY(QColor actionDiscLime READ actionDiscLime NOTIFY darkChanged)
+    Q_PROPERTY(QColor actionDiscRed READ actionDiscRed NOTIFY darkChanged)
+    Q_PROPERTY(QColor actionDiscOff READ actionDiscOff NOTIFY darkChanged)
+    Q_PROPERTY(QColor actionGlyphOff READ actionGlyphOff NOTIFY darkChanged)
+    Q_PROPERTY(QColor actionTextOff READ actionTextOff NOTIFY darkChanged)
+    Q_PROPERTY(QColor actionChevron READ actionChevron NOTIFY darkChanged)
+    Q_PROPERTY(QColor actionChevronOff READ actionChevronOff NOTIFY darkChanged)
+    Q_PROPERTY(QColor actionSubmitFill READ actionSubmitFill NOTIFY darkChanged)
+    Q_PROPERTY(QColor actionSubmitEdge READ actionSubmitEdge NOTIFY darkChanged)
+    Q_PROPERTY(QColor actionTitleDisc READ actionTitleDisc NOTIFY darkChanged)
+    Q_PROPERTY(QColor actionTitleDiscEdge READ actionTitleDiscEdge NOTIFY darkChanged)
 
 public:
     enum Member {
@@ -134,7 +215,7 @@ public:
         SoftChip, PrimaryAction, OnPrimaryAction, Lime, LimeDark, PaleLime, PaleYellow,
         PaleLavender, PaleRose, SystemRed,
         Scrim, Shadow, Edge, Hover, Sheen, OnAccent, Accent, Success, SuccessFill, Warning, WarmText, WarmFill, TertiaryText,
-        InkOnLight, InkOnLightFaint, BadgeScrim, LimeVivid, LimeVividEnd, SlideInk, SlideTint, SlideLine, LavenderDot, Surface, Selection, DisabledFill, PictureCard, SoftShadow,
+        InkOnLight, InkOnLightFaint, BadgeScrim, LimeVivid, LimeVividEnd, LavenderDot, Surface, Selection, DisabledFill, PictureCard, SoftShadow,
         SidebarFill, SoftChipHover, SectionLabel, SectionAddGlyph, RowAddGlyph,
         CompactRowSymbol, CompactRowChevron, AttentionAddFill, AttentionAddOutline, TaskCardBorder,
         SpeakerFieldBorder, TranscriptChipBorder, ClearGlyph, ReturnButtonEdge, ReturnButtonGlyph, FileTimelineLine,
@@ -143,6 +224,20 @@ public:
         EmbeddedPageBackdrop, SidebarGlyph, SidebarGlyphHover, SidebarPin, SidebarChevron, SidebarDropEdge,
         MemberInitialFill, LimeButtonEdge, TimelineActionIconFill, TimelineInsertFill,
         FailedRowLectureFill, FailedRowGlyph, ProfileHeaderFill,
+        WeeklyTagDone, WeeklyTagFinding, WeeklyTagBlocker, WeeklyTagOpenQuestion, WeeklyTagDecided, WeeklyTagExplore,
+        MentionLink, MentionLinkOnOwn,
+        OwnBubble, SendingBubbleOwn, SendingBubble, SendingTextOwn, SendingText,
+        GoogleCalendarTint, OutlookCalendarTint,
+        AccountFieldBorder, LegalLink, AccountFieldFocusEdge,
+        PermissionGrantedFill, ExamQuestionFill, SlidesBlockFill, PausedBannerDisc, StartProblemDisc,
+        AttachmentCardBorder, ComposerBorder, MentionListBorder, DeadlineFieldBorder, DeadlineFieldBorderSoft, NotificationCardBorder,
+        DropZoneStroke, DropZoneStrokeTargeted,
+        NoticeFill, NoticeEdge,
+        MemoryBadgeFill, MemoryRowDivider,
+        LocalRowLectureFill, LocalRowGlyph,
+        SessionSharedFill, SessionLectureFill, SessionSharedGlyph, SessionGlyph,
+        ChipCountSelected, SearchClearGlyph,
+        ActionPanelFill, ActionPanelEdge, ActionGrabber, ActionButtonEdge, ActionFieldEdge, ActionCloseEdge, ActionDiscLime, ActionDiscRed, ActionDiscOff, ActionGlyphOff, ActionTextOff, ActionChevron, ActionChevronOff, ActionSubmitFill, ActionSubmitEdge, ActionTitleDisc, ActionTitleDiscEdge,
         // The four colours of our own the others rest on.
         Paper, Stone, Chip, Line
     };
@@ -170,6 +265,17 @@ public:
     // An ask's status capsule ("needs", "waiting", "answered", "draft"): its words or its fill,
     // the same in either appearance.
     Q_INVOKABLE static QColor askTone(const QString &tone, bool fill);
+    // A member by its number, for a model that hands its screen a member rather than a colour;
+    // a binding that passes `dark` turns with the appearance.
+    Q_INVOKABLE static QColor colorOf(int member, bool dark) { return resolve(Member(member), dark); }
+    // A person's disc in a discussion: a pale fill of their hue and deep words of it, the same in
+    // either appearance.
+    Q_INVOKABLE static QColor avatarFill(qreal hue);
+    Q_INVOKABLE static QColor avatarInk(qreal hue);
+    // A memory kind's badge: its tint faint behind its words, which are the tint itself, lighter
+    // on the dark page (the kinds' tints are deep).
+    Q_INVOKABLE static QColor kindBadgeFill(const QColor &tint);
+    Q_INVOKABLE static QColor kindBadgeInk(const QColor &tint, bool dark);
 
     bool dark() const { return m_dark; }
     void setDark(bool dark);
@@ -218,9 +324,6 @@ public:
     QColor badgeScrim() const { return resolve(BadgeScrim, m_dark); }
     QColor limeVivid() const { return resolve(LimeVivid, m_dark); }
     QColor limeVividEnd() const { return resolve(LimeVividEnd, m_dark); }
-    QColor slideInk() const { return resolve(SlideInk, m_dark); }
-    QColor slideTint() const { return resolve(SlideTint, m_dark); }
-    QColor slideLine() const { return resolve(SlideLine, m_dark); }
     QColor lavenderDot() const { return resolve(LavenderDot, m_dark); }
     QColor surface() const { return resolve(Surface, m_dark); }
     QColor selection() const { return resolve(Selection, m_dark); }
@@ -269,6 +372,66 @@ public:
     QColor failedRowLectureFill() const { return resolve(FailedRowLectureFill, m_dark); }
     QColor failedRowGlyph() const { return resolve(FailedRowGlyph, m_dark); }
     QColor profileHeaderFill() const { return resolve(ProfileHeaderFill, m_dark); }
+    QColor weeklyTagDone() const { return resolve(WeeklyTagDone, m_dark); }
+    QColor weeklyTagFinding() const { return resolve(WeeklyTagFinding, m_dark); }
+    QColor weeklyTagBlocker() const { return resolve(WeeklyTagBlocker, m_dark); }
+    QColor weeklyTagOpenQuestion() const { return resolve(WeeklyTagOpenQuestion, m_dark); }
+    QColor weeklyTagDecided() const { return resolve(WeeklyTagDecided, m_dark); }
+    QColor weeklyTagExplore() const { return resolve(WeeklyTagExplore, m_dark); }
+    QColor mentionLink() const { return resolve(MentionLink, m_dark); }
+    QColor mentionLinkOnOwn() const { return resolve(MentionLinkOnOwn, m_dark); }
+    QColor ownBubble() const { return resolve(OwnBubble, m_dark); }
+    QColor sendingBubbleOwn() const { return resolve(SendingBubbleOwn, m_dark); }
+    QColor sendingBubble() const { return resolve(SendingBubble, m_dark); }
+    QColor sendingTextOwn() const { return resolve(SendingTextOwn, m_dark); }
+    QColor sendingText() const { return resolve(SendingText, m_dark); }
+    QColor googleCalendarTint() const { return resolve(GoogleCalendarTint, m_dark); }
+    QColor outlookCalendarTint() const { return resolve(OutlookCalendarTint, m_dark); }
+    QColor accountFieldBorder() const { return resolve(AccountFieldBorder, m_dark); }
+    QColor legalLink() const { return resolve(LegalLink, m_dark); }
+    QColor accountFieldFocusEdge() const { return resolve(AccountFieldFocusEdge, m_dark); }
+    QColor permissionGrantedFill() const { return resolve(PermissionGrantedFill, m_dark); }
+    QColor examQuestionFill() const { return resolve(ExamQuestionFill, m_dark); }
+    QColor slidesBlockFill() const { return resolve(SlidesBlockFill, m_dark); }
+    QColor pausedBannerDisc() const { return resolve(PausedBannerDisc, m_dark); }
+    QColor startProblemDisc() const { return resolve(StartProblemDisc, m_dark); }
+    QColor attachmentCardBorder() const { return resolve(AttachmentCardBorder, m_dark); }
+    QColor composerBorder() const { return resolve(ComposerBorder, m_dark); }
+    QColor mentionListBorder() const { return resolve(MentionListBorder, m_dark); }
+    QColor deadlineFieldBorder() const { return resolve(DeadlineFieldBorder, m_dark); }
+    QColor deadlineFieldBorderSoft() const { return resolve(DeadlineFieldBorderSoft, m_dark); }
+    QColor notificationCardBorder() const { return resolve(NotificationCardBorder, m_dark); }
+    QColor dropZoneStroke() const { return resolve(DropZoneStroke, m_dark); }
+    QColor dropZoneStrokeTargeted() const { return resolve(DropZoneStrokeTargeted, m_dark); }
+    QColor noticeFill() const { return resolve(NoticeFill, m_dark); }
+    QColor noticeEdge() const { return resolve(NoticeEdge, m_dark); }
+    QColor memoryBadgeFill() const { return resolve(MemoryBadgeFill, m_dark); }
+    QColor memoryRowDivider() const { return resolve(MemoryRowDivider, m_dark); }
+    QColor localRowLectureFill() const { return resolve(LocalRowLectureFill, m_dark); }
+    QColor localRowGlyph() const { return resolve(LocalRowGlyph, m_dark); }
+    QColor sessionSharedFill() const { return resolve(SessionSharedFill, m_dark); }
+    QColor sessionLectureFill() const { return resolve(SessionLectureFill, m_dark); }
+    QColor sessionSharedGlyph() const { return resolve(SessionSharedGlyph, m_dark); }
+    QColor sessionGlyph() const { return resolve(SessionGlyph, m_dark); }
+    QColor chipCountSelected() const { return resolve(ChipCountSelected, m_dark); }
+    QColor searchClearGlyph() const { return resolve(SearchClearGlyph, m_dark); }
+    QColor actionPanelFill() const { return resolve(ActionPanelFill, m_dark); }
+    QColor actionPanelEdge() const { return resolve(ActionPanelEdge, m_dark); }
+    QColor actionGrabber() const { return resolve(ActionGrabber, m_dark); }
+    QColor actionButtonEdge() const { return resolve(ActionButtonEdge, m_dark); }
+    QColor actionFieldEdge() const { return resolve(ActionFieldEdge, m_dark); }
+    QColor actionCloseEdge() const { return resolve(ActionCloseEdge, m_dark); }
+    QColor actionDiscLime() const { return resolve(ActionDiscLime, m_dark); }
+    QColor actionDiscRed() const { return resolve(ActionDiscRed, m_dark); }
+    QColor actionDiscOff() const { return resolve(ActionDiscOff, m_dark); }
+    QColor actionGlyphOff() const { return resolve(ActionGlyphOff, m_dark); }
+    QColor actionTextOff() const { return resolve(ActionTextOff, m_dark); }
+    QColor actionChevron() const { return resolve(ActionChevron, m_dark); }
+    QColor actionChevronOff() const { return resolve(ActionChevronOff, m_dark); }
+    QColor actionSubmitFill() const { return resolve(ActionSubmitFill, m_dark); }
+    QColor actionSubmitEdge() const { return resolve(ActionSubmitEdge, m_dark); }
+    QColor actionTitleDisc() const { return resolve(ActionTitleDisc, m_dark); }
+    QColor actionTitleDiscEdge() const { return resolve(ActionTitleDiscEdge, m_dark); }
 
 signals:
     void darkChanged();

@@ -38,7 +38,7 @@ private:
     static QImage draw(const QString &name, const QSize &size, const QColor &color);
 
     QString m_name;
-    QColor m_color = Qt::black;
+    QColor m_color = Qt::black; // fixed colour: not drawn until set
     bool m_colorSet = false; // until set, the colour follows the palette's text colour
 };
 
@@ -68,7 +68,7 @@ signals:
 
 private:
     qreal m_size = 16;
-    QColor m_color = Qt::black;
+    QColor m_color = Qt::black; // fixed colour: not drawn until set
     bool m_colorSet = false; // until set, the colour follows the palette's text colour
 };
 

@@ -96,13 +96,13 @@ QString calendarDetail(const NativeMeetingRecord &meeting)
     return meeting.location.isEmpty() ? name : name + QStringLiteral(" · ") + meeting.location;
 }
 
-QColor calendarTint(const NativeMeetingRecord &meeting, const QColor &limeDark)
+TovrinColor::Member calendarTint(const NativeMeetingRecord &meeting)
 {
     if (meeting.source == QLatin1String("google-calendar"))
-        return QColor::fromRgbF(0.18f, 0.49f, 0.88f);
+        return TovrinColor::GoogleCalendarTint;
     if (meeting.source == QLatin1String("outlook-calendar"))
-        return QColor::fromRgbF(0.48f, 0.35f, 0.97f);
-    return limeDark;
+        return TovrinColor::OutlookCalendarTint;
+    return TovrinColor::LimeDark;
 }
 
 CardTexts cardTexts(const std::optional<NativeMeetingRecord> &first, int totalCount, bool isLoading,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/models/NativeMeetingRecord.h"
+#include "design/TovrinColor.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -27,7 +28,8 @@ QString timeText(const NativeMeetingRecord &meeting, const QTimeZone &zone = QTi
                  const QLocale &locale = QLocale::system());
 QString calendarName(const NativeMeetingRecord &meeting);
 QString calendarDetail(const NativeMeetingRecord &meeting);
-QColor calendarTint(const NativeMeetingRecord &meeting, const QColor &limeDark);
+// The palette member of the calendar's mark: its own for Google and Outlook, else the dark lime.
+TovrinColor::Member calendarTint(const NativeMeetingRecord &meeting);
 
 // The home entry: it names the first meeting, else says what the calendar is doing.
 struct CardTexts

@@ -34,7 +34,6 @@ UpcomingMeetingsViewModel::UpcomingMeetingsViewModel(UpcomingMeetingsStore *stor
                 {"endTime", [](const Item &i) { return QVariant(i.endTime); }},
                 {"detail", [](const Item &i) { return QVariant(i.detail); }},
                 {"tint", [](const Item &i) { return QVariant(i.tint); }},
-                {"paletteTint", [](const Item &i) { return QVariant(i.paletteTint); }},
                 {"badge", [](const Item &i) { return QVariant(i.badge); }},
                 {"badgeIsNow", [](const Item &i) { return QVariant(i.badgeIsNow); }}},
                this)
@@ -205,8 +204,7 @@ void UpcomingMeetingsViewModel::rebuildAgenda()
             row.startTime = MeetingDisplay::startTimeText(m, m_calendar.zone, m_calendar.locale);
             row.endTime = MeetingDisplay::endTimeText(m, m_calendar.zone, m_calendar.locale);
             row.detail = MeetingDisplay::calendarDetail(m);
-            row.tint = MeetingDisplay::calendarTint(m, QColor());
-            row.paletteTint = !row.tint.isValid();
+            row.tint = MeetingDisplay::calendarTint(m);
             row.badge = MeetingDisplay::calendarBadge(m, instant);
             row.badgeIsNow = row.badge == QLatin1String("Now");
             items.append(row);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/api/AccountCalls.h"
+#include "design/TovrinColor.h"
 #include "meetings/MeetingCalendarMath.h"
 #include "platform/KeyedListModel.h"
 
@@ -44,8 +45,7 @@ struct MeetingAgendaItem
     QString startTime;
     QString endTime; // empty: no end line
     QString detail;
-    QColor tint;
-    bool paletteTint = false; // the palette's dark lime, which the screen reads
+    int tint = TovrinColor::LimeDark; // the palette member of the calendar's mark
     QString badge; // empty: no badge
     bool badgeIsNow = false;
     bool operator==(const MeetingAgendaItem &) const = default;

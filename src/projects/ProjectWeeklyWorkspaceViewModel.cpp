@@ -446,7 +446,7 @@ QVariantMap ProjectWeeklyWorkspaceViewModel::weekValues(const WeeklyProgressWeek
         const auto refs = point.refs.value_or(QList<WeeklyProgressRef>());
         const QString kind = point.kind.value_or(QString());
         progress.append(QVariantMap{{QStringLiteral("tag"), S::tagLabel(point.kind)},
-                                    {QStringLiteral("tagColor"), S::tagColor(kind)},
+                                    {QStringLiteral("tagMember"), int(S::tagMember(kind))},
                                     {QStringLiteral("text"), S::pointText(point)},
                                     {QStringLiteral("muted"), kind == QLatin1String("none") && point.kind.has_value()},
                                     {QStringLiteral("hasRefs"), !refs.isEmpty()},
@@ -465,7 +465,7 @@ QVariantMap ProjectWeeklyWorkspaceViewModel::weekValues(const WeeklyProgressWeek
     for (const WeeklyProgressAction &action : week.next.value_or(QList<WeeklyProgressAction>())) {
         const auto refs = action.refs.value_or(QList<WeeklyProgressRef>()).mid(0, 1);
         next.append(QVariantMap{{QStringLiteral("explore"), action.kind == QStringLiteral("explore")},
-                                {QStringLiteral("exploreColor"), S::tagColor(QStringLiteral("explore"))},
+                                {QStringLiteral("exploreMember"), int(S::tagMember(QStringLiteral("explore")))},
                                 {QStringLiteral("text"), action.text.value_or(QString())},
                                 {QStringLiteral("detail"), S::actionDetail(action)},
                                 {QStringLiteral("hasRefs"), !refs.isEmpty()},

@@ -80,19 +80,24 @@ QString tagLabel(const std::optional<QString> &kind)
     return tags.value(*kind);
 }
 
-QColor tagColor(const QString &kind)
+TovrinColor::Member tagMember(const QString &kind)
 {
     if (kind == QLatin1String("completed") || kind == QLatin1String("resolved"))
-        return QColor::fromRgbF(0.102f, 0.498f, 0.263f);
+        return TovrinColor::WeeklyTagDone;
     if (kind == QLatin1String("finding"))
-        return QColor::fromRgbF(0.086f, 0.349f, 0.78f);
+        return TovrinColor::WeeklyTagFinding;
     if (kind == QLatin1String("blocker"))
-        return QColor::fromRgbF(0.753f, 0.208f, 0.169f);
+        return TovrinColor::WeeklyTagBlocker;
     if (kind == QLatin1String("unresolved"))
-        return QColor::fromRgbF(0.604f, 0.345f, 0.0f);
+        return TovrinColor::WeeklyTagOpenQuestion;
     if (kind == QLatin1String("explore"))
-        return QColor::fromRgbF(0.404f, 0.255f, 0.788f);
-    return Qt::black;
+        return TovrinColor::WeeklyTagExplore;
+    return TovrinColor::WeeklyTagDecided;
+}
+
+QColor tagColor(const QString &kind, bool dark)
+{
+    return TovrinColor::resolve(tagMember(kind), dark);
 }
 
 int progressCount(const WeeklyProgressWeek &week)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/projects/WeeklyWorkspaceRecords.h"
+#include "design/TovrinColor.h"
 
 #include <QColor>
 #include <QLocale>
@@ -29,8 +30,10 @@ QString meta(const WeeklyProgressWeek &week);
 QString pointText(const WeeklyProgressPoint &point);
 // The tag shown before a point of this kind; empty for none.
 QString tagLabel(const std::optional<QString> &kind);
-// The colour of a kind's tag text ("explore" included); black for the others.
-QColor tagColor(const QString &kind);
+// The palette member of a kind's tag text ("explore" included); black (the text's own in dark)
+// for the others.
+TovrinColor::Member tagMember(const QString &kind);
+QColor tagColor(const QString &kind, bool dark);
 // Points whose kind is not "none" (a point without a kind counts).
 int progressCount(const WeeklyProgressWeek &week);
 

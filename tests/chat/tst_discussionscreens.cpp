@@ -11,6 +11,7 @@
 #include "chat/DiscussionScreenModel.h"
 #include "projects/ProjectDiscussionViewModel.h"
 #include "chat/SessionDiscussionViewModel.h"
+#include "design/TovrinColor.h"
 #include "platform/Clock.h"
 
 #include <QClipboard>
@@ -215,6 +216,22 @@ private slots:
         QTRY_VERIFY(screens.isShown("discussionMentionList"));
         QCOMPARE(screens.findAll("discussionMentionOption").size(), 2);
         QVERIFY(screens.screenshot("session-full"));
+
+        // One's own sent bubble is one even shape in both appearances: where its corner pieces
+        // overlap it has the colour it has beside its words.
+        QQuickItem *own = nullptr;
+        for (QQuickItem *bubble : screens.findAll("discussionBubbleMine"))
+            if (bubble->isVisible() && !bubble->property("faded").toBool())
+                own = bubble;
+        QVERIFY(own);
+        for (const bool dark : {false, true}) {
+            TovrinColor::shared().setDark(dark);
+            const QImage shot = screens.grab();
+            const qreal scale = shot.devicePixelRatio();
+            const auto at = [&](qreal x, qreal y) { return QColor(shot.pixel((own->mapToScene({x, y}) * scale).toPoint())).rgb(); };
+            QCOMPARE(at(own->width() - 10, own->height() - 10), at(8, own->height() / 2));
+        }
+        TovrinColor::shared().setDark(false);
 
         // Losing focus hides it; the draft stays.
         field->setFocus(false);

@@ -22,3 +22,7 @@ if(TARGET tst_spinnerscales)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_QUICK_BACKEND=software;QT_SCALE_FACTOR=${factor}")
   endforeach()
 endif()
+# Screens and the models that hand them colours draw from the palette; the check is tried on a
+# fixture.
+add_test(NAME qml_colours COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-colours.sh)
+set_tests_properties(qml_colours PROPERTIES LABELS design TIMEOUT 60)

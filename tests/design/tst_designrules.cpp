@@ -8,6 +8,7 @@
 #include "design/Format.h"
 #include "design/InlineWheelRouter.h"
 #include "design/LectureSlideLink.h"
+#include "design/SlideNoteColor.h"
 #include "design/TovrinColor.h"
 #include "design/TovrinFont.h"
 #include "design/TovrinIcon.h"
@@ -42,6 +43,8 @@ private slots:
     void day();
     void palette();
     void embeddedPagesReadable();
+    void readableInDark_data();
+    void readableInDark();
     void translucentEdgesInDark_data();
     void translucentEdgesInDark();
     void tintedShapesShow_data();
@@ -293,6 +296,54 @@ void TestDesignRules::embeddedPagesReadable()
     }
 }
 
+// Words in a colour of their own on the dark page and the dark card read at the guidelines' 4.5:1
+// for small text: the weekly progress tags and "Decided" a model names, a discussion's mentions
+// on either bubble, a calendar's "Now" badge, the slide notes' ink, a memory kind's badge words.
+void TestDesignRules::readableInDark_data()
+{
+    QTest::addColumn<QColor>("words");
+    QTest::addColumn<QColor>("surface");
+    using C = TovrinColor;
+    const auto name = [](C::Member m) { return QMetaEnum::fromType<C::Member>().valueToKey(m); };
+    // What lies on the page, opaque, as the words see it.
+    const auto over = [](const QColor &top, const QColor &base) {
+        const double a = top.alphaF();
+        return QColor::fromRgbF(top.redF() * a + base.redF() * (1 - a), top.greenF() * a + base.greenF() * (1 - a),
+                                top.blueF() * a + base.blueF() * (1 - a));
+    };
+    const QColor page = C::resolve(C::Background, true);
+    const QColor card = C::resolve(C::Card, true);
+    for (C::Member m : {C::WeeklyTagDone, C::WeeklyTagFinding, C::WeeklyTagBlocker, C::WeeklyTagOpenQuestion,
+                        C::WeeklyTagDecided, C::WeeklyTagExplore, C::Text, C::SecondaryText, C::TertiaryText}) {
+        QTest::addRow("%s on the page", name(m)) << C::resolve(m, true) << page;
+        QTest::addRow("%s on the card", name(m)) << C::resolve(m, true) << card;
+    }
+    QTest::newRow("MentionLink on another's bubble") << C::resolve(C::MentionLink, true) << card;
+    QTest::newRow("MentionLinkOnOwn on one's own bubble")
+        << C::resolve(C::MentionLinkOnOwn, true) << C::resolve(C::OwnBubble, true);
+    // A calendar's "Now" badge: the ink drawn on an accent, on the calendar's mark.
+    for (C::Member m : {C::GoogleCalendarTint, C::OutlookCalendarTint, C::LimeDark})
+        QTest::addRow("OnAccent on %s", name(m)) << C::resolve(C::OnAccent, true) << C::resolve(m, true);
+    QTest::newRow("slide ink on its chip") << SlideNoteColor::resolve(SlideNoteColor::Ink, true)
+                                           << SlideNoteColor::resolve(SlideNoteColor::Mark, true);
+    QTest::newRow("slide ink on the card") << SlideNoteColor::resolve(SlideNoteColor::Ink, true) << card;
+    // The memory kinds' tints as their records give them (decision, change, question, risk,
+    // commitment), on their badge on the page.
+    for (const QColor &tint : {QColor::fromRgbF(0.12f, 0.42f, 0.23f), QColor::fromRgbF(0.60f, 0.35f, 0.07f),
+                               QColor::fromRgbF(0.18f, 0.31f, 0.66f), QColor::fromRgbF(0.63f, 0.16f, 0.16f),
+                               QColor::fromRgbF(0.35f, 0.25f, 0.66f)})
+        QTest::addRow("memory badge %s", qPrintable(tint.name()))
+            << C::kindBadgeInk(tint, true) << over(C::kindBadgeFill(tint), page);
+}
+
+void TestDesignRules::readableInDark()
+{
+    QFETCH(QColor, words);
+    QFETCH(QColor, surface);
+    const double contrast = contrastOn(words, surface);
+    QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3:1").arg(words.name(QColor::HexArgb), surface.name()).arg(contrast, 0, 'f', 2)));
+}
+
 // The edges and dividers screens draw at some opacity of the line: on the dark card they show,
 // and do not glare as the light line's opacity laid on the dark line's white would.
 void TestDesignRules::translucentEdgesInDark_data()
@@ -302,7 +353,10 @@ void TestDesignRules::translucentEdgesInDark_data()
     for (C::Member m : {C::TaskCardBorder, C::SpeakerFieldBorder, C::TranscriptChipBorder, C::UnavailableCardBorder,
                         C::TaskOwnerCardBorder, C::TaskListBorder, C::FileTimelineLine, C::TaskDivider,
                         C::TimelineActionBorder, C::TimelineActionIconBorder, C::TimelineInsertBorder,
-                        C::TimelineTextFieldBorder, C::MemberTaskCardBorder})
+                        C::TimelineTextFieldBorder, C::MemberTaskCardBorder, C::AttachmentCardBorder,
+                        C::ComposerBorder, C::MentionListBorder, C::DeadlineFieldBorder, C::DeadlineFieldBorderSoft,
+                        C::NotificationCardBorder, C::MemoryRowDivider, C::ActionPanelEdge, C::ActionGrabber,
+                        C::ActionButtonEdge, C::ActionFieldEdge, C::ActionCloseEdge})
         QTest::newRow(QMetaEnum::fromType<C::Member>().valueToKey(m)) << int(m);
 }
 
@@ -321,7 +375,8 @@ void TestDesignRules::translucentEdgesInDark()
 
 // The tinted fills and edges a screen lays on a surface (a member's initial disc, the lime "Save"
 // button's edge on its fill, the timeline's action tile and insert point on the card, an unsaved
-// lecture's disc and the account page's profile header on the page): in both
+// lecture's disc and the account page's profile header on the page, the discs behind glyphs of
+// rows, banners and the session action sheet): in both
 // appearances they show, and stay a tint rather than a solid shape.
 void TestDesignRules::tintedShapesShow_data()
 {
@@ -334,7 +389,20 @@ void TestDesignRules::tintedShapesShow_data()
                                                         {C::TimelineActionIconFill, C::CardRaised},
                                                         {C::TimelineInsertFill, C::Background},
                                                         {C::FailedRowLectureFill, C::Background},
-                                                        {C::ProfileHeaderFill, C::Background}};
+                                                        {C::ProfileHeaderFill, C::Background},
+                                                        {C::PermissionGrantedFill, C::Background},
+                                                        {C::ExamQuestionFill, C::Background},
+                                                        {C::SlidesBlockFill, C::Background},
+                                                        {C::PausedBannerDisc, C::Background},
+                                                        {C::StartProblemDisc, C::Background},
+                                                        {C::LocalRowLectureFill, C::Background},
+                                                        {C::SessionSharedFill, C::Background},
+                                                        {C::SessionLectureFill, C::Background},
+                                                        {C::MemoryBadgeFill, C::CardRaised},
+                                                        {C::ActionDiscLime, C::CardRaised},
+                                                        {C::ActionDiscRed, C::CardRaised},
+                                                        {C::ActionTitleDisc, C::Background},
+                                                        {C::ActionSubmitFill, C::Background}};
     for (const auto &[member, surface] : shapes) {
         for (const bool dark : {false, true})
             QTest::addRow("%s %s", QMetaEnum::fromType<C::Member>().valueToKey(member), dark ? "dark" : "light")

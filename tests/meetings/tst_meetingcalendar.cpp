@@ -209,8 +209,8 @@ private slots:
         QCOMPARE(row.endTime, QStringLiteral("11:00 AM"));
         QCOMPARE(row.detail, QStringLiteral("Google Calendar · Room 4"));
         QCOMPARE(row.badge, QStringLiteral("In 5 min"));
-        QVERIFY(!row.paletteTint);
-        QVERIFY(model.agendaItems().at(3).paletteTint);
+        QCOMPARE(row.tint, int(TovrinColor::GoogleCalendarTint));
+        QCOMPARE(model.agendaItems().at(3).tint, int(TovrinColor::LimeDark));
         QCOMPARE(model.agendaItems().at(4).title, QStringLiteral("Thursday, Mar 12"));
         QVERIFY(model.emptyText().isEmpty());
 

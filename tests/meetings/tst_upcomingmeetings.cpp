@@ -331,7 +331,7 @@ private slots:
         m.source = "Google-Calendar"; // letter case counts
         m.projectName = "Onboarding";
         QCOMPARE(MeetingDisplay::calendarName(m), QStringLiteral("Onboarding"));
-        QCOMPARE(MeetingDisplay::calendarTint(m, Qt::green), QColor(Qt::green));
+        QCOMPARE(MeetingDisplay::calendarTint(m), TovrinColor::LimeDark);
         m.projectName.clear();
         QCOMPARE(MeetingDisplay::calendarDetail(m), QStringLiteral("Calendar"));
         m.location = "Room 4";

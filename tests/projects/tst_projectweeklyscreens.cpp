@@ -11,6 +11,7 @@
 #include "backend/api/NativeResponseCache.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "design/NotificationCenter.h"
+#include "design/TovrinColor.h"
 #include "backend/projects/LivingMemoryRecords.h"
 #include "projects/ProjectWeeklyWorkspaceViewModel.h"
 
@@ -21,6 +22,8 @@
 #include <QQuickStyle>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -163,6 +166,64 @@ private slots:
         QVERIFY(!screens.findAll("weekRetryButton").at(1)->isEnabled());
         retryGate->open();
         QTRY_COMPARE(textOf(screens.findAll("weekRetryButton").at(1)), QStringLiteral("Retry"));
+    }
+
+    // The kinds' tags and "Explore" keep their own colours on the light page and turn, with the
+    // appearance, to ones that read on the dark page and card.
+    void tagsReadInBothAppearances()
+    {
+        server->on("GET", "/api/project-workspace", FakeReply::json(fullReply()));
+        QVERIFY(show());
+        QTRY_VERIFY(screens.isShown("weeklyWeeks"));
+        QVERIFY(screens.click(screens.find("weekShowAll")));
+        QTRY_COMPARE(screens.findAll("progressRow", screens.findAll("weekBody").at(0)).size(), 8);
+        // Each tag's label and the colour its styled line gives it.
+        const auto tags = [this] {
+            QMap<QString, QColor> found;
+            static const QRegularExpression tag(QStringLiteral("<font color=\"([^\"]+)\">([^<&]+)"));
+            for (QQuickItem *text : screens.findAll("progressText") + screens.findAll("nextText")) {
+                const auto m = tag.match(textOf(text));
+                if (m.hasMatch())
+                    found.insert(m.captured(2), QColor::fromString(m.captured(1)));
+            }
+            return found;
+        };
+        const auto f = [](double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b)); };
+        const QMap<QString, QColor> light{{"Done", f(0.102, 0.498, 0.263)},      {"Resolved", f(0.102, 0.498, 0.263)},
+                                          {"Finding", f(0.086, 0.349, 0.78)},    {"Blocker", f(0.753, 0.208, 0.169)},
+                                          {"Decided", QColor(Qt::black)},        {"Open question", f(0.604, 0.345, 0.0)},
+                                          {"Explore", f(0.404, 0.255, 0.788)}};
+        const auto rgbs = [](const QMap<QString, QColor> &colours) {
+            QMap<QString, QString> names;
+            for (auto it = colours.cbegin(); it != colours.cend(); ++it)
+                names.insert(it.key(), it.value().name(QColor::HexArgb));
+            return names;
+        };
+        QCOMPARE(rgbs(tags()), rgbs(light));
+        QVERIFY(screens.screenshot("weekly-tags"));
+
+        TovrinColor::shared().setDark(true);
+        const auto restore = qScopeGuard([] { TovrinColor::shared().setDark(false); });
+        const auto luminance = [](const QColor &c) {
+            const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const auto contrast = [&](const QColor &words, const QColor &under) {
+            const double a = words.alphaF();
+            const QColor mixed = QColor::fromRgbF(words.redF() * a + under.redF() * (1 - a), words.greenF() * a + under.greenF() * (1 - a),
+                                                  words.blueF() * a + under.blueF() * (1 - a));
+            const double x = luminance(mixed), y = luminance(under);
+            return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+        };
+        QTRY_VERIFY(rgbs(tags()) != rgbs(light));
+        const QMap<QString, QColor> dark = tags();
+        QCOMPARE(dark.keys(), light.keys());
+        for (auto it = dark.cbegin(); it != dark.cend(); ++it) {
+            for (const QColor &under : {TovrinColor::shared().background(), TovrinColor::shared().card()})
+                QVERIFY2(contrast(it.value(), under) >= 4.5,
+                         qPrintable(QStringLiteral("%1 in %2 on %3: %4:1").arg(it.key(), it.value().name(QColor::HexArgb), under.name())
+                                        .arg(contrast(it.value(), under), 0, 'f', 2)));
+        }
     }
 
     void evidenceSheetOpensTheMeeting()

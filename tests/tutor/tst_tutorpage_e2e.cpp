@@ -4,6 +4,7 @@
 // the page's end reaches the host.
 
 #include "design/SceneGraphStart.h"
+#include "design/TovrinColor.h"
 #include "FakeAccount.h"
 #include "LocalBackendFixture.h"
 #include "platform/AudioCapture.h"
@@ -148,6 +149,38 @@ private slots:
         QCOMPARE(account.refreshCalls, 1);
         QDir().mkpath(TOVRIN_BINARY_DIR "/screenshots");
         QVERIFY(view->grabWindow().save(TOVRIN_BINARY_DIR "/screenshots/tutor-web-signed-in.png"));
+
+        // In dark the page, drawn light, lies on its light panel with room round its words: the
+        // panel's light shows between the page's place and the panel's edge, the window's black
+        // outside it.
+        {
+            const auto lightAgain = qScopeGuard([] { TovrinColor::shared().setDark(false); });
+            TovrinColor::shared().setDark(true);
+            QQuickItem *panel = view->rootObject()->findChild<QQuickItem *>(u"tutorPanel"_s);
+            QVERIFY(panel);
+            QTRY_VERIFY(panel->isVisible());
+            const QRectF around = panel->mapRectToScene(QRectF(0, 0, panel->width(), panel->height()));
+            const QRectF page = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+            QVERIFY2(page.left() - around.left() >= 12 && around.bottom() - page.bottom() >= 12, "no margin round the page");
+            // The margins left, right and below (the page's own header and composer reach its
+            // edges), once the page is laid out again in its smaller place.
+            const QList<QPoint> margins{{int(around.left() + page.left()) / 2, int(around.center().y())},
+                                        {int(around.right() + page.right()) / 2, int(around.center().y())},
+                                        {int(around.right() + page.right()) / 2, int(page.top() + 40)},
+                                        {int(around.center().x()), int(around.bottom() + page.bottom()) / 2}};
+            const QPoint outside(around.left() - 6, around.center().y());
+            QImage picture;
+            const auto onPanel = [&] {
+                picture = view->grabWindow();
+                const qreal scale = picture.devicePixelRatio();
+                return std::all_of(margins.begin(), margins.end(), [&](const QPoint &p) {
+                    return QColor(picture.pixel(p * scale)).rgb() == TovrinColor::shared().embeddedPageBackdrop().rgb();
+                });
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(onPanel(), hangGuardMs);
+            QCOMPARE(QColor(picture.pixel(outside * picture.devicePixelRatio())).rgb(), TovrinColor::shared().background().rgb());
+            QVERIFY(picture.save(TOVRIN_BINARY_DIR "/screenshots/tutor-web-signed-in-dark.png"));
+        }
 
         // The same server under another host name: the injected global is empty and its asks
         // go unanswered.

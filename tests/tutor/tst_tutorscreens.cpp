@@ -4,6 +4,7 @@
 #include "FakeAccount.h"
 #include "ScreenHarness.h"
 #include "Gate.h"
+#include "design/TovrinColor.h"
 #include "tutor/MacTutorPageModel.h"
 
 #include <QQuickItem>
@@ -81,6 +82,51 @@ private slots:
         QVERIFY(screens.isShown(u"tutorLoading"_s));
         QCOMPARE(model->reloadEpoch(), 1);
         QVERIFY(model->coordinator() != old);
+    }
+
+    // The page, drawn for a light desktop, lies in dark on a light panel of its own that keeps
+    // it off the panel's edges; in light it lies on the window's page as it is. A page that
+    // could not load leaves no panel behind the failure line, whose words are the window's.
+    void darkPanelWithMargins()
+    {
+        QVERIFY(show());
+        model->start();
+        QTRY_VERIFY(model->coordinator());
+        model->coordinator()->loadFinished(true);
+        QTRY_VERIFY(!screens.isShown(u"tutorLoading"_s));
+        QQuickItem *view = screens.find(u"tutorWebView"_s);
+        QQuickItem *panel = screens.find(u"tutorPanel"_s);
+        QVERIFY(view && panel);
+        const auto place = [](QQuickItem *item) { return item->mapRectToScene(QRectF(0, 0, item->width(), item->height())); };
+        QVERIFY(!panel->isVisible());
+        const QRectF light = place(view);
+
+        const auto lightAgain = qScopeGuard([] { TovrinColor::shared().setDark(false); });
+        TovrinColor::shared().setDark(true);
+        QTRY_VERIFY(panel->isVisible());
+        const QRectF around = place(panel);
+        const QRectF inside = place(view);
+        QCOMPARE(around, light);
+        for (const qreal margin : {inside.left() - around.left(), around.right() - inside.right(), inside.top() - around.top(),
+                                   around.bottom() - inside.bottom()})
+            QVERIFY2(margin >= 12, qPrintable(QString::number(margin)));
+        QCOMPARE(panel->property("color").value<QColor>(), TovrinColor::shared().embeddedPageBackdrop());
+        QVERIFY(panel->property("radius").toReal() > 0);
+        // The panel shows round the page: its colour at the panel's edge, the page's dark around it.
+        const QImage shot = screens.grab();
+        const qreal scale = shot.devicePixelRatio();
+        QCOMPARE(QColor(shot.pixel(((around.left() + inside.left()) / 2 * scale), (around.center().y() * scale))).rgb(),
+                 TovrinColor::shared().embeddedPageBackdrop().rgb());
+        QCOMPARE(QColor(shot.pixel(((around.left() - 6) * scale), (around.center().y() * scale))).rgb(),
+                 TovrinColor::shared().background().rgb());
+        TovrinColor::shared().setDark(false);
+        QVERIFY(screens.screenshot(u"page"_s));
+
+        model->coordinator()->loadFinished(false);
+        TovrinColor::shared().setDark(true);
+        QTRY_VERIFY(screens.isShown(u"tutorFailed"_s));
+        QVERIFY(!panel->isVisible());
+        TovrinColor::shared().setDark(false);
     }
 
     // The capsule that offers the tutor: its title, its tip, and a click that runs its action.

@@ -34,7 +34,7 @@ Item {
             implicitWidth: 42
             implicitHeight: 42
             radius: 21
-            color: row.status === PermissionsModel.Allowed ? Qt.rgba(TovrinColor.paleLime.r, TovrinColor.paleLime.g, TovrinColor.paleLime.b, 0.8) : TovrinColor.softChip
+            color: row.status === PermissionsModel.Allowed ? TovrinColor.permissionGrantedFill : TovrinColor.softChip
             Image {
                 anchors.centerIn: parent
                 source: row.symbol

@@ -53,8 +53,7 @@ SidewaysRow {
                     radius: 12
                     color: TovrinColor.cardRaised
                     border.width: 0.8
-                    border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b,
-                                          TovrinColor.border.a * 0.6)
+                    border.color: TovrinColor.attachmentCardBorder
                 }
 
                 contentItem: Row {

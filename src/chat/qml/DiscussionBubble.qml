@@ -9,11 +9,9 @@ Item {
     property string bodyText
     signal linkActivated(string link)
 
-    // A message being sent is drawn faded: its colours are blended with the page beforehand,
-    // so the overlapping corner pieces stay one even shape.
+    // A message being sent is drawn faded: its colours come blended with the page, so the
+    // overlapping corner pieces stay one even shape.
     property bool faded: false
-    readonly property color page: TovrinColor.background
-    function blend(c) { return faded ? Qt.rgba(c.r * 0.6 + page.r * 0.4, c.g * 0.6 + page.g * 0.4, c.b * 0.6 + page.b * 0.4, 1) : c }
     implicitWidth: body.implicitWidth + 28
     implicitHeight: body.implicitHeight + 18
 
@@ -21,8 +19,8 @@ Item {
         id: fill
         anchors.fill: parent
         radius: 18
-        color: root.blend(root.mine ? TovrinColor.primaryAction
-                                     : TovrinColor.dark ? TovrinColor.card : TovrinColor.backgroundWarm)
+        color: root.faded ? (root.mine ? TovrinColor.sendingBubbleOwn : TovrinColor.sendingBubble)
+                          : root.mine ? TovrinColor.ownBubble : TovrinColor.card
     }
     // The small corner: bottom-right for own messages, bottom-left for others'.
     Rectangle {
@@ -56,7 +54,8 @@ Item {
         wrapMode: TextEdit.Wrap
         text: root.bodyText
         font: TovrinFont.font(13.5)
-        color: root.blend(root.mine ? TovrinColor.onPrimaryAction : TovrinColor.text)
+        color: root.faded ? (root.mine ? TovrinColor.sendingTextOwn : TovrinColor.sendingText)
+                          : root.mine ? TovrinColor.onPrimaryAction : TovrinColor.text
         selectionColor: TovrinColor.selection
         selectedTextColor: color
         onLinkActivated: link => root.linkActivated(link)

@@ -58,7 +58,7 @@ Item {
         implicitHeight: row.implicitHeight + 16
         cornerRadius: 24
         fill: TovrinColor.cardRaised
-        border: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, TovrinColor.border.a * 0.8)
+        border: TovrinColor.composerBorder
 
         RowLayout {
             id: row

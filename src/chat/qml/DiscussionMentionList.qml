@@ -24,7 +24,7 @@ Item {
         implicitHeight: column.implicitHeight
         cornerRadius: 16
         fill: TovrinColor.cardRaised
-        border: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b, TovrinColor.border.a * 0.8)
+        border: TovrinColor.mentionListBorder
 
         ColumnLayout {
             id: column

@@ -97,7 +97,7 @@ Item {
                         authorUserId: entry.authorId
                         createdAt: entry.createdAt
                         grouped: entry.revision >= 0 && screen.isGrouped(entry.index) // qmllint disable unqualified
-                        bodyText: entry.revision >= 0 ? screen.bodyText(entry.index) : "" // qmllint disable unqualified
+                        bodyText: entry.revision >= 0 ? screen.bodyText(entry.index, TovrinColor.dark) : "" // qmllint disable unqualified
                         bodyPlain: entry.revision >= 0 ? screen.bodyPlain(entry.index) : "" // qmllint disable unqualified
                         onLinkActivated: link => screen.activateLink(link) // qmllint disable unqualified
 

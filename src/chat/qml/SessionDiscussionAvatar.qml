@@ -17,13 +17,13 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: Qt.hsva(root.hue, 0.18, 0.96, 1)
+        color: TovrinColor.avatarFill(root.hue)
     }
     Text {
         anchors.centerIn: parent
         text: root.initials === "" ? "?" : root.initials
         textFormat: Text.PlainText
         font: TovrinFont.font(12, Font.DemiBold)
-        color: Qt.hsva(root.hue, 0.45, 0.36, 1)
+        color: TovrinColor.avatarInk(root.hue)
     }
 }

@@ -273,7 +273,7 @@ ColumnLayout {
                         Layout.fillWidth: true
                         implicitHeight: questionColumn.implicitHeight + 24
                         radius: 14
-                        color: Qt.rgba(TovrinColor.paleLime.r, TovrinColor.paleLime.g, TovrinColor.paleLime.b, 0.55)
+                        color: TovrinColor.examQuestionFill
                         ColumnLayout {
                             id: questionColumn
                             x: 12

@@ -16,7 +16,7 @@ ColumnLayout {
     // The lecture materials bar, built by the host.
     property Component materialsBar: null
 
-    readonly property color ink: TovrinColor.slideInk
+    readonly property color ink: SlideNoteColor.ink
     spacing: 20
 
     // Controls.

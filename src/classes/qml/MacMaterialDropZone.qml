@@ -30,16 +30,14 @@ AbstractButton {
         // The dashed border, drawn inside the rounded shape.
         Canvas {
             anchors.fill: parent
-            readonly property color stroke: TovrinColor.limeDark
-            readonly property real strokeOpacity: zone.dropTargeted ? 0.7 : 0.35
-            onStrokeOpacityChanged: requestPaint()
+            readonly property color stroke: zone.dropTargeted ? TovrinColor.dropZoneStrokeTargeted : TovrinColor.dropZoneStroke
             onStrokeChanged: requestPaint()
             onWidthChanged: requestPaint()
             onHeightChanged: requestPaint()
             onPaint: {
                 const ctx = getContext("2d")
                 ctx.reset()
-                ctx.strokeStyle = Qt.rgba(stroke.r, stroke.g, stroke.b, strokeOpacity)
+                ctx.strokeStyle = stroke
                 ctx.lineWidth = 1
                 ctx.setLineDash([4, 3])
                 const r = 12, w = width - 1, h = height - 1

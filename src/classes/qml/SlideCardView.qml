@@ -15,8 +15,8 @@ AbstractButton {
     // caption, hasBox, box, accessibleLabel}]}
     required property var card
 
-    readonly property color ink: TovrinColor.slideInk
-    readonly property color line: TovrinColor.slideLine
+    readonly property color ink: SlideNoteColor.ink
+    readonly property color line: SlideNoteColor.line
 
     implicitHeight: column.implicitHeight + 16
     padding: 0

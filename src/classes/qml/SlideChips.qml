@@ -33,11 +33,11 @@ Row {
                 textFormat: Text.PlainText
                 maximumLineCount: 1
                 font: TovrinFont.font(13, Font.DemiBold)
-                color: TovrinColor.slideInk
+                color: SlideNoteColor.ink
             }
             background: Rectangle {
                 radius: 7
-                color: TovrinColor.slideTint
+                color: SlideNoteColor.mark
             }
         }
     }

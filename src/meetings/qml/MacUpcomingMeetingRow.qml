@@ -11,13 +11,12 @@ Item {
     required property string startTime
     required property string endTime
     required property string detail
-    required property color tint
-    // True: the palette's dark lime instead of tint (a meeting of neither calendar).
-    required property bool paletteTint
+    // The palette member of the calendar's mark.
+    required property int tint
     required property string badge
     required property bool badgeIsNow
 
-    readonly property color shownTint: paletteTint ? TovrinColor.limeDark : tint
+    readonly property color shownTint: TovrinColor.colorOf(tint, TovrinColor.dark)
 
     implicitHeight: content.implicitHeight + 20
     Accessible.role: Accessible.StaticText

@@ -140,8 +140,7 @@ Item {
                                 required property string startTime
                                 required property string endTime
                                 required property string detail
-                                required property color tint
-                                required property bool paletteTint
+                                required property int tint
                                 required property string badge
                                 required property bool badgeIsNow
                                 width: parent ? parent.width : 0
@@ -195,7 +194,6 @@ Item {
                                     endTime: line.endTime
                                     detail: line.detail
                                     tint: line.tint
-                                    paletteTint: line.paletteTint
                                     badge: line.badge
                                     badgeIsNow: line.badgeIsNow
                                 }

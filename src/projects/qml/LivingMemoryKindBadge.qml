@@ -11,7 +11,7 @@ Rectangle {
     readonly property font baseFont: TovrinFont.font(10.5, Font.Bold)
 
     radius: height / 2
-    color: Qt.rgba(root.tint.r, root.tint.g, root.tint.b, 0.12)
+    color: TovrinColor.kindBadgeFill(root.tint)
     implicitWidth: text.implicitWidth + 16
     implicitHeight: text.implicitHeight + 8
     Text {
@@ -24,6 +24,6 @@ Rectangle {
         font.weight: Font.Bold
         font.letterSpacing: 0.4
         // The kinds' colours are deep: on the black page their words take a lighter shade.
-        color: TovrinColor.dark ? Qt.lighter(root.tint, 2.2) : root.tint
+        color: TovrinColor.kindBadgeInk(root.tint, TovrinColor.dark)
     }
 }

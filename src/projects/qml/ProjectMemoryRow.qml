@@ -75,7 +75,7 @@ Item {
                         visible: row.imagePath === ""
                         radius: 13
                         color: row.badge === "F" ? TovrinColor.accent
-                             : Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.08)
+                             : TovrinColor.memoryBadgeFill
                         Text {
                             anchors.centerIn: parent
                             text: row.badge
@@ -178,7 +178,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         height: 1
-        color: Qt.rgba(TovrinColor.separator.r, TovrinColor.separator.g, TovrinColor.separator.b, 0.55 * TovrinColor.separator.a)
+        color: TovrinColor.memoryRowDivider
     }
 
     Popup {

@@ -166,8 +166,9 @@ ColumnLayout {
                         label: progressRow.modelData.text
                         onActivated: root.evidenceRequested("progress", progressRow.index)
                         Text {
+                            objectName: "progressText"
                             text: progressRow.modelData.tag === "" ? progressRow.modelData.text
-                                  : "<b><font color=\"" + progressRow.modelData.tagColor + "\">"
+                                  : "<b><font color=\"" + root.tone(progressRow.modelData.tagMember) + "\">"
                                     + progressRow.modelData.tag + "</font></b>&nbsp;&nbsp;"
                                     + root.escaped(progressRow.modelData.text)
                             textFormat: progressRow.modelData.tag === "" ? Text.PlainText : Text.StyledText
@@ -303,8 +304,9 @@ ColumnLayout {
                             Layout.topMargin: 4
                         }
                         Text {
+                            objectName: "nextText"
                             text: nextRow.modelData.explore
-                                  ? "<b><font color=\"" + nextRow.modelData.exploreColor + "\">Explore&nbsp;&nbsp;</font></b>"
+                                  ? "<b><font color=\"" + root.tone(nextRow.modelData.exploreMember) + "\">Explore&nbsp;&nbsp;</font></b>"
                                     + root.escaped(nextRow.modelData.text)
                                   : nextRow.modelData.text
                             textFormat: nextRow.modelData.explore ? Text.StyledText : Text.PlainText
@@ -317,6 +319,12 @@ ColumnLayout {
                 }
             }
         }
+    }
+
+    // A tag's colour in the styled line for the palette member the model names, read with the
+    // palette's appearance so that it turns with it.
+    function tone(member: int): string {
+        return String(TovrinColor.colorOf(member, TovrinColor.dark))
     }
 
     // Server text inside the tag's styled line is escaped, so it shows as written.

@@ -38,7 +38,7 @@ Item {
             Layout.preferredWidth: 32
             Layout.preferredHeight: 32
             radius: 16
-            color: Qt.rgba(TovrinColor.warning.r, TovrinColor.warning.g, TovrinColor.warning.b, 0.14)
+            color: TovrinColor.pausedBannerDisc
             TovrinIcon {
                 anchors.centerIn: parent
                 width: 15

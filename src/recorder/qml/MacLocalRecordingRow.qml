@@ -39,7 +39,7 @@ RowLayout {
                 height: 42
                 radius: 21
                 color: row.glyph === "graduationcap"
-                    ? Qt.rgba(TovrinColor.paleLime.r, TovrinColor.paleLime.g, TovrinColor.paleLime.b, 0.8)
+                    ? TovrinColor.localRowLectureFill
                     : TovrinColor.softChip
                 Accessible.ignored: true
                 TovrinIcon {
@@ -50,7 +50,7 @@ RowLayout {
                     name: row.glyph
                     visible: available
                     color: row.glyph === "graduationcap" ? TovrinColor.limeDark
-                        : Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.75)
+                        : TovrinColor.localRowGlyph
                 }
                 Text {
                     anchors.centerIn: parent

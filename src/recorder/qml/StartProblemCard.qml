@@ -36,7 +36,7 @@ CardBackground {
                 width: 32
                 height: 32
                 radius: 16
-                color: Qt.rgba(TovrinColor.paleYellow.r, TovrinColor.paleYellow.g, TovrinColor.paleYellow.b, 0.7)
+                color: TovrinColor.startProblemDisc
                 Text {
                     anchors.centerIn: parent
                     text: "!"

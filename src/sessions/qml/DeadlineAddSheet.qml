@@ -33,10 +33,8 @@ Rectangle {
     component FieldBackground: Rectangle {
         radius: 16
         color: TovrinColor.cardRaised
-        property real outlineOpacity: 0.78
         border.width: 0.85
-        border.color: Qt.rgba(TovrinColor.border.r, TovrinColor.border.g, TovrinColor.border.b,
-                              TovrinColor.border.a * outlineOpacity)
+        border.color: TovrinColor.deadlineFieldBorder
     }
     component BlockLabel: Text {
         textFormat: Text.PlainText
@@ -214,7 +212,7 @@ Rectangle {
                     sheet.includesTimeEdited(checked)
                     checked = Qt.binding(() => sheet.includesTime)
                 }
-                background: FieldBackground { outlineOpacity: 0.7 }
+                background: FieldBackground { border.color: TovrinColor.deadlineFieldBorderSoft }
                 contentItem: Text {
                     rightPadding: timeSwitch.indicator.width + 8
                     text: timeSwitch.text

@@ -16,7 +16,6 @@ Item {
     required property SessionsViewModel model
     readonly property real keyboardInset: 10
 
-    function fade(c, alpha) { return Qt.rgba(c.r, c.g, c.b, c.a * alpha) }
 
     // The backdrop closes the sheet while idle.
     Rectangle {
@@ -34,6 +33,8 @@ Item {
         id: button
         property string symbol
         property color tint
+        // The disc behind the glyph: a faint share of the tint.
+        property color tintFill
         property bool isEnabled: true
         enabled: isEnabled
         implicitHeight: 62
@@ -46,7 +47,7 @@ Item {
             radius: 18
             color: TovrinColor.cardRaised
             border.width: 0.85
-            border.color: sheet.fade(TovrinColor.border, 0.72)
+            border.color: TovrinColor.actionButtonEdge
         }
         contentItem: RowLayout {
             spacing: 13
@@ -55,20 +56,20 @@ Item {
                 Layout.preferredWidth: 38
                 Layout.preferredHeight: 38
                 radius: 19
-                color: sheet.fade(button.isEnabled ? button.tint : TovrinColor.secondaryText, 0.1)
+                color: button.isEnabled ? button.tintFill : TovrinColor.actionDiscOff
                 TovrinIcon {
                     anchors.centerIn: parent
                     width: 18
                     height: 18
                     name: button.symbol
-                    color: button.isEnabled ? button.tint : sheet.fade(TovrinColor.secondaryText, 0.45)
+                    color: button.isEnabled ? button.tint : TovrinColor.actionGlyphOff
                 }
             }
             Text {
                 text: button.text
                 textFormat: Text.PlainText
                 font: TovrinFont.font(15.5, Font.DemiBold)
-                color: button.isEnabled ? TovrinColor.text : sheet.fade(TovrinColor.secondaryText, 0.48)
+                color: button.isEnabled ? TovrinColor.text : TovrinColor.actionTextOff
                 Layout.fillWidth: true
             }
             TovrinIcon {
@@ -76,7 +77,7 @@ Item {
                 Layout.preferredWidth: 12
                 Layout.preferredHeight: 12
                 name: "chevron.right"
-                color: sheet.fade(TovrinColor.secondaryText, button.isEnabled ? 0.7 : 0.3)
+                color: button.isEnabled ? TovrinColor.actionChevron : TovrinColor.actionChevronOff
             }
         }
     }
@@ -129,7 +130,7 @@ Item {
                     radius: 17
                     color: TovrinColor.cardRaised
                     border.width: 0.9
-                    border.color: sheet.fade(TovrinColor.border, 0.78)
+                    border.color: TovrinColor.actionFieldEdge
                 }
                 onTextEdited: form.edited(text)
                 onAccepted: if (!sheet.model.isSessionActionBusy) form.submit()
@@ -156,9 +157,9 @@ Item {
             onClicked: form.submit()
             background: Rectangle {
                 radius: height / 2
-                color: sheet.fade(TovrinColor.paleLime, 0.9)
+                color: TovrinColor.actionSubmitFill
                 border.width: 0.9
-                border.color: sheet.fade(TovrinColor.limeDark, 0.2)
+                border.color: TovrinColor.actionSubmitEdge
             }
             contentItem: Item {
                 Row {
@@ -196,9 +197,9 @@ Item {
         anchors.bottomMargin: sheet.keyboardInset
         height: column.implicitHeight + 10 + 22
         radius: 30
-        color: sheet.fade(TovrinColor.background, 0.98)
+        color: TovrinColor.actionPanelFill
         border.width: 1
-        border.color: sheet.fade(TovrinColor.border, 0.85)
+        border.color: TovrinColor.actionPanelEdge
         Accessible.role: Accessible.Dialog
         Accessible.name: sheet.model.actionTitle
         // Clicks on the panel stay on it.
@@ -220,7 +221,7 @@ Item {
                 implicitWidth: 42
                 implicitHeight: 4
                 radius: 2
-                color: sheet.fade(TovrinColor.border, 0.75)
+                color: TovrinColor.actionGrabber
             }
 
             RowLayout {
@@ -231,9 +232,9 @@ Item {
                     implicitWidth: 42
                     implicitHeight: 42
                     radius: 21
-                    color: sheet.fade(TovrinColor.paleLime, 0.72)
+                    color: TovrinColor.actionTitleDisc
                     border.width: 0.9
-                    border.color: sheet.fade(TovrinColor.limeDark, 0.18)
+                    border.color: TovrinColor.actionTitleDiscEdge
                     TovrinIcon {
                         anchors.centerIn: parent
                         width: 20
@@ -284,7 +285,7 @@ Item {
                         radius: 16
                         color: TovrinColor.cardRaised
                         border.width: 0.8
-                        border.color: sheet.fade(TovrinColor.border, 0.7)
+                        border.color: TovrinColor.actionCloseEdge
                     }
                     contentItem: Item {
                         TovrinIcon {
@@ -308,6 +309,7 @@ Item {
                     symbol: "pencil"
                     text: "Rename"
                     tint: TovrinColor.limeDark
+                    tintFill: TovrinColor.actionDiscLime
                     isEnabled: sheet.model.canManageAction && !sheet.model.isSessionActionBusy
                     onClicked: sheet.model.showRename()
                 }
@@ -316,6 +318,7 @@ Item {
                     symbol: "person.badge.plus"
                     text: "Share"
                     tint: TovrinColor.limeDark
+                    tintFill: TovrinColor.actionDiscLime
                     isEnabled: sheet.model.canManageAction && !sheet.model.isSessionActionBusy
                     onClicked: sheet.model.showShare()
                 }
@@ -324,6 +327,7 @@ Item {
                     symbol: "trash"
                     text: sheet.model.canManageAction ? "Delete" : "Remove from my list"
                     tint: TovrinColor.systemRed
+                    tintFill: TovrinColor.actionDiscRed
                     isEnabled: (sheet.model.canManageAction || sheet.model.canRemoveAction)
                                && !sheet.model.isSessionActionBusy
                     onClicked: sheet.model.requestDelete()

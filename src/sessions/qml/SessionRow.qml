@@ -21,7 +21,6 @@ Item {
 
     implicitHeight: 72
 
-    function fade(c, alpha) { return Qt.rgba(c.r, c.g, c.b, c.a * alpha) }
     function toneColor(tone) {
         switch (tone) {
         case "paleRose": return TovrinColor.paleRose
@@ -52,16 +51,16 @@ Item {
                     Layout.preferredWidth: 42
                     Layout.preferredHeight: 42
                     radius: 21
-                    color: row.glyph === SessionSectionRowsModel.Shared ? row.fade(TovrinColor.paleLavender, 0.7)
-                         : row.glyph === SessionSectionRowsModel.Lecture ? row.fade(TovrinColor.paleLime, 0.8) : TovrinColor.softChip
+                    color: row.glyph === SessionSectionRowsModel.Shared ? TovrinColor.sessionSharedFill
+                         : row.glyph === SessionSectionRowsModel.Lecture ? TovrinColor.sessionLectureFill : TovrinColor.softChip
                     Accessible.ignored: true
                     TovrinIcon {
                         anchors.centerIn: parent
                         width: 18
                         height: 18
                         name: row.glyphSymbol
-                        color: row.glyph === SessionSectionRowsModel.Shared ? row.fade(TovrinColor.text, 0.7)
-                             : row.glyph === SessionSectionRowsModel.Lecture ? TovrinColor.limeDark : row.fade(TovrinColor.text, 0.75)
+                        color: row.glyph === SessionSectionRowsModel.Shared ? TovrinColor.sessionSharedGlyph
+                             : row.glyph === SessionSectionRowsModel.Lecture ? TovrinColor.limeDark : TovrinColor.sessionGlyph
                     }
                 }
                 ColumnLayout {

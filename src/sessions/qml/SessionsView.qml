@@ -228,9 +228,7 @@ Item {
                 text: chip.number
                 textFormat: Text.PlainText
                 font: TovrinFont.font(12, Font.Medium)
-                color: chip.selected ? Qt.rgba(TovrinColor.onPrimaryAction.r, TovrinColor.onPrimaryAction.g,
-                                               TovrinColor.onPrimaryAction.b, 0.75)
-                                     : TovrinColor.secondaryText
+                color: chip.selected ? TovrinColor.chipCountSelected : TovrinColor.secondaryText
             }
         }
     }
@@ -314,8 +312,7 @@ Item {
                 background: Item {}
                 contentItem: TovrinIcon {
                     name: "xmark.circle.fill"
-                    color: Qt.rgba(TovrinColor.secondaryText.r, TovrinColor.secondaryText.g,
-                                   TovrinColor.secondaryText.b, 0.7)
+                    color: TovrinColor.searchClearGlyph
                 }
             }
         }

@@ -12,8 +12,7 @@ Rectangle {
     radius: 10
     color: TovrinColor.card
     border.width: 1
-    border.color: Qt.rgba(TovrinColor.separator.r, TovrinColor.separator.g, TovrinColor.separator.b,
-                          TovrinColor.separator.a * 0.5)
+    border.color: TovrinColor.notificationCardBorder
     opacity: enabled ? 1 : 0.55
 
     ColumnLayout {

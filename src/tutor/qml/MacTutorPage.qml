@@ -66,11 +66,24 @@ Item {
             Layout.rightMargin: 20
             Layout.bottomMargin: 16
 
+            // The page is drawn for a light desktop: in dark it lies on a light panel of its own,
+            // its content kept off the panel's edges as the window's margins keep it in light.
+            Rectangle {
+                id: panel
+                objectName: "tutorPanel"
+                anchors.fill: parent
+                visible: TovrinColor.dark && webView.visible
+                radius: 14
+                color: TovrinColor.embeddedPageBackdrop
+            }
+
             WebViewLoader {
                 id: webView
                 objectName: "tutorWebView"
                 anchors.fill: parent
-                visible: page.model.hasToken
+                anchors.margins: panel.visible ? 18 : 0
+                // A page that could not load leaves its place to the failure line.
+                visible: page.model.hasToken && !page.model.failed
             }
 
             TovrinSpinner {
@@ -78,6 +91,8 @@ Item {
                 anchors.centerIn: parent
                 running: visible
                 visible: page.model.loading && !page.model.failed
+                // Over the light panel, the ink drawn on light.
+                color: panel.visible ? TovrinColor.inkOnLightFaint : palette.dark
                 Accessible.name: "Loading the tutor"
             }
 

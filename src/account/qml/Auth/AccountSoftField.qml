@@ -8,5 +8,5 @@ Rectangle {
     radius: 16
     color: AccountColor.accountFieldFill
     border.width: 1
-    border.color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, active ? 0.55 : 0)
+    border.color: active ? TovrinColor.accountFieldFocusEdge : "transparent"
 }

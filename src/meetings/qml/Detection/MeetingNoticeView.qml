@@ -16,9 +16,9 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 16
-        color: Qt.rgba(TovrinColor.card.r, TovrinColor.card.g, TovrinColor.card.b, 0.96)
+        color: TovrinColor.noticeFill
         border.width: 1
-        border.color: Qt.rgba(TovrinColor.text.r, TovrinColor.text.g, TovrinColor.text.b, 0.08)
+        border.color: TovrinColor.noticeEdge
     }
 
     RowLayout {
