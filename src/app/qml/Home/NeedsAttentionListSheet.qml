@@ -222,7 +222,7 @@ MacSheet {
             Rectangle {
                 visible: !rowItem.last
                 x: 62
-                y: (rowItem.first ? 10 : 0) + 50.5
+                y: (rowItem.first ? 10 : 0) + 50
                 width: parent.width - 62
                 height: 0.5
                 color: TovrinColor.separator
