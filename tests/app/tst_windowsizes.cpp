@@ -64,6 +64,15 @@ class TestWindowSizes : public QObject, public ProjectScreensFixture
         std::unique_ptr<SessionDetailViewModel> model;
     };
     std::unique_ptr<SessionParts> session;
+    // What the permissions screen reads.
+    struct FirstRun
+    {
+        TempFolders folders;
+        NoAudio audio;
+        Defaults defaults{folders.path("defaults.ini")};
+        PermissionsModel permissions{&audio, &defaults};
+    };
+    std::unique_ptr<FirstRun> firstRun;
     std::unique_ptr<ProjectCloudStore> projectStore;
     QList<QSize> sizes;
 
@@ -186,6 +195,7 @@ private slots:
         shell.reset();
         projectStore.reset();
         session.reset();
+        firstRun.reset();
         MacSettings::close();
         QVERIFY(clean);
     }
@@ -247,10 +257,9 @@ private slots:
     void permissionsButtonsShowWhole()
     {
         for (const QSize size : std::as_const(sizes)) {
-            TempFolders folders;
-            NoAudio audio;
-            Defaults defaults(folders.path("defaults.ini"));
-            PermissionsModel permissions(&audio, &defaults);
+            QVERIFY(screens.reset());
+            firstRun = std::make_unique<FirstRun>();
+            PermissionsModel &permissions = firstRun->permissions;
             QVERIFY(screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("PermissionsView"),
                                  {{"permissions", QVariant::fromValue<QObject *>(&permissions)}}, size));
             QCOMPARE(permissions.computerAudio(), PermissionsModel::Status::NotAllowed);
@@ -275,7 +284,6 @@ private slots:
             QVERIFY(next);
             clickWhereShown(next);
             QTRY_VERIFY2(permissions.isDone(), qPrintable(label(size) + QStringLiteral(": the click on Continue without these did not land")));
-            QVERIFY(screens.reset());
         }
     }
 
