@@ -5,12 +5,14 @@
 // its menu of every tab. Each is pressed with a real click where it shows, and the click lands.
 // PNGs go to <build>/screenshots/app-size-<state>.png.
 
+#include "../account/AccountTestFixture.h"
 #include "BundleKeys.h"
 #include "FakeServer.h"
 #include "ProjectScreensFixture.h"
 #include "ScreenHarness.h"
 #include "ShellScreensFixture.h"
 
+#include "account/AccountAuthFlowModel.h"
 #include "app/PermissionsModel.h"
 #include "backend/projects/ProjectCloudAPI.h"
 #include "backend/projects/ProjectCloudStore.h"
@@ -73,6 +75,9 @@ class TestWindowSizes : public QObject, public ProjectScreensFixture
         PermissionsModel permissions{&audio, &defaults};
     };
     std::unique_ptr<FirstRun> firstRun;
+    // What the sign-in screen reads.
+    std::unique_ptr<AccountFixture> signedOut;
+    std::unique_ptr<AccountAuthFlowModel> signInFlow;
     std::unique_ptr<ProjectCloudStore> projectStore;
     QList<QSize> sizes;
 
@@ -196,6 +201,8 @@ private slots:
         projectStore.reset();
         session.reset();
         firstRun.reset();
+        signInFlow.reset();
+        signedOut.reset();
         MacSettings::close();
         QVERIFY(clean);
     }
@@ -284,6 +291,31 @@ private slots:
             QVERIFY(next);
             clickWhereShown(next);
             QTRY_VERIFY2(permissions.isDone(), qPrintable(label(size) + QStringLiteral(": the click on Continue without these did not land")));
+        }
+    }
+
+    // The signed-out screen's first step: its five buttons show whole, and "Log in" answers.
+    void signInButtonsShowWhole()
+    {
+        for (const QSize size : std::as_const(sizes)) {
+            QVERIFY(screens.reset());
+            signInFlow.reset();
+            signedOut = std::make_unique<AccountFixture>(backend.baseUrl());
+            signInFlow = std::make_unique<AccountAuthFlowModel>(*signedOut->store);
+            QVERIFY(screens.load(QStringLiteral("Tovrin.Account"), QStringLiteral("AccountAuthFlow"),
+                                 {{"model", QVariant::fromValue<QObject *>(signInFlow.get())}}, size));
+            QQuickItem *logIn = screens.find(QStringLiteral("logInButton"));
+            QVERIFY(logIn);
+            // After the buttons' entrance.
+            QTRY_VERIFY(screens.find(QStringLiteral("providerButtons"))->opacity() > 0.99);
+            QVERIFY(screens.screenshot(QStringLiteral("size-signin-") + label(size)));
+            for (const QString &name : {QStringLiteral("appleButton"), QStringLiteral("googleButton"), QStringLiteral("outlookButton"),
+                                        QStringLiteral("signUpButton"), QStringLiteral("logInButton")}) {
+                QQuickItem *button = screens.find(name);
+                QVERIFY2(button && wholeOnScreen(button), qPrintable(label(size) + QStringLiteral(": ") + name + QStringLiteral(" is not whole")));
+            }
+            clickWhereShown(logIn);
+            QTRY_COMPARE(signInFlow->stepName(), QStringLiteral("signIn"));
         }
     }
 
