@@ -4,6 +4,7 @@
 #include "backend/api/HTTPSend.h"
 #include "backend/api/HTTPTransport.h"
 #include "backend/capture/CaptureCalls.h"
+#include "backend/capture/CaptureStreamReplies.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
 
@@ -423,10 +424,7 @@ QCoro::Task<bool> CaptureStreamOutbox::isEnabled(QUrl baseURL, AccountGrant gran
     try {
         const HTTPRequest request = CaptureCalls::recordingChunksSwitchRequest(baseURL, grant);
         const HTTPReply reply = co_await HTTPSend::send(session, request);
-        if (reply.status != 200)
-            co_return false;
-        const QJsonValue enabled = objectOf(reply.body).value(QStringLiteral("enabled"));
-        co_return enabled.isBool() && enabled.toBool();
+        co_return CaptureStreamReplies::streamingEnabled(reply);
     } catch (...) {
         co_return false;
     }
@@ -454,38 +452,19 @@ QCoro::Task<QJsonObject> CaptureStreamOutbox::post(QString action, QJsonObject c
     if (!m_session)
         throw NativeURLError(NativeURLError::cancelled);
     const HTTPReply reply = co_await HTTPSend::send(m_session, request);
-    const QJsonObject object = objectOf(reply.body);
-    const int status = reply.status;
-    if (reply.isSuccess())
-        co_return object;
+    const auto refused = CaptureStreamReplies::refusal(reply);
+    if (!refused)
+        co_return objectOf(reply.body);
 
-    QString text = QStringLiteral("Recording chunk upload failed");
-    const QJsonValue error = object.value(QStringLiteral("error"));
-    if (error.isString())
-        text = error.toString();
-    else if (error.isObject() && error.toObject().value(QStringLiteral("message")).isString())
-        text = error.toObject().value(QStringLiteral("message")).toString();
-
-    m_serverRetryAfter.reset();
-    const QJsonValue retryAfter = object.value(QStringLiteral("retryAfterSeconds"));
-    if (retryAfter.isDouble() && std::isfinite(retryAfter.toDouble())) {
-        m_serverRetryAfter = retryAfter.toDouble();
-    } else {
-        bool ok = false;
-        const double header = reply.header("Retry-After").trimmed().toDouble(&ok);
-        if (ok && std::isfinite(header))
-            m_serverRetryAfter = header;
-    }
-
+    m_serverRetryAfter = refused->retryAfter;
     if (action == QLatin1String("cancel"))
-        throw Failure::server(status, text);
-    const QJsonValue fallback = object.value(QStringLiteral("fallback"));
-    if ((fallback.isBool() && fallback.toBool()) || status == 404 || status == 405 || status == 501) {
-        const QString reason = QStringLiteral("HTTP %1: %2").arg(status).arg(text);
+        throw Failure::server(refused->status, refused->text);
+    if (refused->givesStreamingUp) {
+        const QString reason = QStringLiteral("HTTP %1: %2").arg(refused->status).arg(refused->text);
         giveUp(reason);
         throw Failure::fallback(reason);
     }
-    throw Failure::server(status, text);
+    throw Failure::server(refused->status, refused->text);
 }
 
 QCoro::Task<> CaptureStreamOutbox::send(AccountGrant grant)
@@ -545,7 +524,7 @@ QCoro::Task<> CaptureStreamOutbox::pump(AccountGrant grant, QString ownerId, boo
             co_await post(QStringLiteral("cancel"), QJsonObject{}, grant);
         } catch (const Failure &failure) {
             m_serverRetryAfter.reset();
-            if (failure.kind() == Failure::Kind::Server && failure.status() == 410)
+            if (failure.kind() == Failure::Kind::Server && CaptureStreamReplies::alreadyWithdrawn(failure.status()))
                 co_return;
             throw;
         }

@@ -2,6 +2,7 @@
 
 #include "backend/api/HTTPSend.h"
 #include "backend/capture/CaptureCalls.h"
+#include "backend/capture/CaptureRetryRules.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
 #include "uploads/TovrinResumableUpload.h"
 #include "uploads/CaptureStreamOutbox.h"
@@ -16,7 +17,6 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QNetworkAccessManager>
-#include <QRegularExpression>
 #include <QTimeZone>
 #include <QTimer>
 #include <QUrlQuery>
@@ -24,7 +24,6 @@
 
 namespace {
 
-const QString offlineSentence = QStringLiteral("No internet connection. The recording is safe on this computer.");
 const QString unreadableSentence = QStringLiteral("The server sent an unreadable answer.");
 const QString tooLargeSentence = QStringLiteral("This recording is larger than the server's upload limit. It stays on this computer.");
 
@@ -87,38 +86,7 @@ QCoro::Task<Answer> perform(QNetworkAccessManager *session, HTTPRequest request,
     co_return answer;
 }
 
-QJsonObject payloadOf(const QByteArray &body)
-{
-    const QJsonDocument doc = QJsonDocument::fromJson(body.isEmpty() ? QByteArray("{}") : body);
-    return doc.isObject() ? doc.object() : QJsonObject();
-}
-
-// A number, or decimal text with an optional sign and digits.
-std::optional<int> statusValue(const QJsonValue &value)
-{
-    if (value.isDouble())
-        return int(value.toDouble());
-    if (value.isString()) {
-        static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+\\z"));
-        const QString text = value.toString();
-        if (digits.match(text).hasMatch())
-            return text.toInt();
-    }
-    return std::nullopt;
-}
-
-QString stringOf(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue v = object.value(key);
-    return v.isString() ? v.toString() : QString();
-}
-
 } // namespace
-
-CaptureUploadError CaptureUploadError::offlineError()
-{
-    return CaptureUploadError(Kind::offline, offlineSentence);
-}
 
 void CaptureUploadCancelToken::cancel()
 {
@@ -132,7 +100,7 @@ void CaptureUploadCancelToken::setAbandon(std::function<void()> abandon)
     m_abandon = std::move(abandon);
 }
 
-const QSet<int> CaptureUploader::permanentFailureStatuses{400, 402, 410, 413, 415, 422};
+const QSet<int> CaptureUploader::permanentFailureStatuses = CaptureRetryRules::saveQueue().permanentFailureStatuses;
 
 CaptureUploader::CaptureUploader(QUrl baseURL, QNetworkAccessManager *session)
     : m_baseURL(std::move(baseURL)), m_session(session)
@@ -149,17 +117,9 @@ std::optional<double> CaptureUploader::lastRetryAfter() const
     return m_serverRetryAfter;
 }
 
-void CaptureUploader::storeRetryAfter(const QJsonObject &payload, const QByteArray &header)
+void CaptureUploader::storeRetryAfter(const Reply &reply, const QByteArray &header)
 {
-    std::optional<double> wait;
-    if (payload.value(QStringLiteral("retryAfterSeconds")).isDouble()) {
-        wait = payload.value(QStringLiteral("retryAfterSeconds")).toDouble();
-    } else if (!header.isEmpty()) {
-        static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)\\z"));
-        const QString text = QString::fromLatin1(header);
-        if (decimal.match(text).hasMatch())
-            wait = text.toDouble();
-    }
+    const std::optional<double> wait = SaveRoadReplies::retryAfter(reply, header);
     if (wait && *wait > 0) {
         std::lock_guard lock(m_retryAfterLock);
         m_serverRetryAfter = std::min(*wait, 300.0);
@@ -168,11 +128,7 @@ void CaptureUploader::storeRetryAfter(const QJsonObject &payload, const QByteArr
 
 double CaptureUploader::retryDelay(int failures)
 {
-    static const double table[] = {5, 10, 20, 30, 60, 120, 300};
-    const int n = std::max(failures, 1);
-    if (n <= 7)
-        return table[n - 1];
-    return std::min(300.0 * std::pow(3.0, n - 7), 21600.0);
+    return CaptureRetryRules::saveQueue().delay(failures);
 }
 
 QString CaptureUploader::headerText(const QString &text)
@@ -224,66 +180,13 @@ HTTPRequest CaptureUploader::uploadRequest(const QUrl &baseURL, const RecordingM
 
 std::optional<CaptureUploadError> CaptureUploader::failedJob(const QJsonObject &payload)
 {
-    const QJsonObject job = payload.value(QStringLiteral("job")).toObject();
-    if (stringOf(job, QStringLiteral("status")) != QLatin1String("failed"))
-        return std::nullopt;
-    QString sentence = stringOf(payload, QStringLiteral("error"));
-    if (sentence.isEmpty())
-        sentence = stringOf(job, QStringLiteral("error"));
-    std::optional<int> status = statusValue(payload.value(QStringLiteral("errorStatus")));
-    if (!status)
-        status = statusValue(job.value(QStringLiteral("errorStatus")));
-    if (permanentFailureStatuses.contains(status.value_or(0)))
-        return CaptureUploadError(CaptureUploadError::Kind::rejected,
-                                  sentence.isEmpty() ? QStringLiteral("The recording could not be processed.") : sentence);
-    return CaptureUploadError(CaptureUploadError::Kind::serverFault,
-                              sentence.isEmpty() ? QStringLiteral("The recording could not be processed. It is sent again.")
-                                                 : sentence);
+    return SaveRoadReplies::failedJob(payload);
 }
 
 std::variant<CaptureUploadResult, CaptureUploadError> CaptureUploader::result(int status, const QByteArray &body,
                                                                                const RecordingManifest &manifest)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(body);
-    const QJsonObject payload = doc.isObject() ? doc.object() : QJsonObject();
-    const QString errorText = stringOf(payload, QStringLiteral("error"));
-    using Kind = CaptureUploadError::Kind;
-    if (status < 200 || status > 299) {
-        static const QRegularExpression expiry(QStringLiteral("\\bjwt\\b|token (is )?expired|invalid claims"),
-                                               QRegularExpression::CaseInsensitiveOption
-                                                   | QRegularExpression::UseUnicodePropertiesOption);
-        if (status == 401 || (status == 403 && expiry.match(errorText).hasMatch()))
-            return CaptureUploadError(Kind::unauthorized,
-                                      errorText.isEmpty() ? QStringLiteral("Your session expired. Sign in again.") : errorText);
-        if (isLecture(manifest) && (status == 404 || status == 405))
-            return CaptureUploadError(Kind::rejected,
-                                      QStringLiteral("Lectures need an updated Tovrin server. The recording is safe on this computer."));
-        const QString sentence = errorText.isEmpty()
-                                     ? QStringLiteral("The recording could not be saved (HTTP %1).").arg(status)
-                                     : errorText;
-        return CaptureUploadError(permanentFailureStatuses.contains(status) ? Kind::rejected : Kind::serverFault, sentence);
-    }
-    const QString processing = QStringLiteral("The recording is still being processed.");
-    if (status == 202 || payload.value(QStringLiteral("queued")).toBool(false) == true)
-        return CaptureUploadError(Kind::serverFault, processing);
-    const QJsonObject session = payload.value(QStringLiteral("session")).toObject();
-    const QString id = stringOf(session, QStringLiteral("id"));
-    if (id.isEmpty())
-        return CaptureUploadError(Kind::serverFault, QStringLiteral("The server did not confirm the recording was saved."));
-    if (isLecture(manifest) && stringOf(session, QStringLiteral("capturePurpose")) != QLatin1String("lecture"))
-        return CaptureUploadError(
-            Kind::rejected, QStringLiteral("The server did not save this as a lecture. Update the Tovrin server, then save again."));
-    const QJsonValue audioSaved = payload.value(QStringLiteral("audioSaved"));
-    if (!(audioSaved.isBool() && audioSaved.toBool()))
-        return CaptureUploadError(
-            Kind::serverFault,
-            QStringLiteral("Saved to Tovrin, but the audio is not stored yet. It stays on this computer and is sent again."));
-    QString note;
-    if (!stringOf(payload, QStringLiteral("studyMaterialError")).isEmpty())
-        note = QStringLiteral("The study notes were not made yet. Open the lecture to try again.");
-    else if (!stringOf(payload, QStringLiteral("insightError")).isEmpty())
-        note = QStringLiteral("The summary is still being written.");
-    return CaptureUploadResult{id, stringOf(session, QStringLiteral("title")), note};
+    return SaveRoadReplies::result(status, body, isLecture(manifest));
 }
 
 QCoro::Task<> CaptureUploader::wait(double seconds, CaptureUploadCancel cancel)
@@ -320,9 +223,9 @@ QCoro::Task<CaptureUploader::Reply> CaptureUploader::sendJSON(QUrl url, QByteArr
         throw CaptureUploadError::offlineError();
     if (answer.status == 0)
         throw CaptureUploadError(CaptureUploadError::Kind::serverFault, unreadableSentence);
-    Reply reply{answer.status, payloadOf(answer.body)};
-    if (reply.status < 200 || reply.status > 299)
-        storeRetryAfter(reply.payload, answer.retryAfter);
+    const Reply reply = SaveRoadReplies::replyOf(answer.status, answer.body);
+    if (!SaveRoadReplies::isSuccess(reply))
+        storeRetryAfter(reply, answer.retryAfter);
     co_return reply;
 }
 
@@ -378,14 +281,13 @@ QCoro::Task<std::optional<CaptureUploadResult>> CaptureUploader::sendDirect(Reco
     }
     const QUrl completeURL = CaptureCalls::completeUploadURL(m_baseURL);
     const bool streamed = body.contains(QStringLiteral("progressive"));
-    auto wholeFile = [streamed](int status) { return !streamed && (status == 404 || status == 405 || status == 501); };
+    auto wholeFile = [streamed](const Reply &reply) { return SaveRoadReplies::asksForWholeFile(reply, streamed); };
 
     Reply reply = co_await sendJSON(completeURL, "POST", body, grant, 1'200'000, cancel);
-    if (wholeFile(reply.status))
+    if (wholeFile(reply))
         co_return std::nullopt;
 
-    bool uploadPassNeeded = reply.status == 409 && reply.payload.value(QStringLiteral("uploadMissing")).isBool()
-                            && reply.payload.value(QStringLiteral("uploadMissing")).toBool();
+    bool uploadPassNeeded = SaveRoadReplies::uploadMissing(reply);
     int uploadsNeeded = 0;
     while (true) {
         if (uploadPassNeeded) {
@@ -394,43 +296,30 @@ QCoro::Task<std::optional<CaptureUploadResult>> CaptureUploader::sendDirect(Reco
             const QFileInfo info(audioURL);
             beginBody.insert(QStringLiteral("size"), double(info.exists() ? info.size() : 0));
             const Reply begin = co_await sendJSON(CaptureCalls::beginUploadURL(m_baseURL), "POST", beginBody, grant, 30'000, cancel);
-            if (wholeFile(begin.status))
+            if (wholeFile(begin))
                 co_return std::nullopt;
-            if (begin.status < 200 || begin.status > 299) {
-                auto failure = result(begin.status, QJsonDocument(begin.payload).toJson(QJsonDocument::Compact), manifest);
+            if (!SaveRoadReplies::isSuccess(begin)) {
+                auto failure = SaveRoadReplies::result(begin, isLecture(manifest));
                 if (auto *error = std::get_if<CaptureUploadError>(&failure))
                     throw *error;
                 throw CaptureUploadError(CaptureUploadError::Kind::serverFault, unreadableSentence);
             }
-            const QUrl uploadUrl(stringOf(begin.payload, QStringLiteral("uploadUrl")), QUrl::StrictMode);
-            if (stringOf(begin.payload, QStringLiteral("uploadUrl")).isEmpty() || !uploadUrl.isValid()
-                || uploadUrl.scheme().isEmpty())
-                throw CaptureUploadError(CaptureUploadError::Kind::serverFault,
-                                         QStringLiteral("The server did not say where to upload."));
-            const QUrl resumableURL(stringOf(begin.payload, QStringLiteral("resumableUrl")), QUrl::StrictMode);
-            const bool ticketComplete = begin.payload.value(QStringLiteral("resumableUrl")).isString() && resumableURL.isValid()
-                                        && !resumableURL.scheme().isEmpty()
-                                        && begin.payload.value(QStringLiteral("uploadToken")).isString()
-                                        && begin.payload.value(QStringLiteral("bucket")).isString()
-                                        && begin.payload.value(QStringLiteral("path")).isString();
-            if (ticketComplete) {
-                CaptureResumableTicket ticket{resumableURL, stringOf(begin.payload, QStringLiteral("uploadToken")),
-                                              stringOf(begin.payload, QStringLiteral("bucket")),
-                                              stringOf(begin.payload, QStringLiteral("path")), QStringLiteral("audio/mp4")};
+            const SaveRoadReplies::Ticket ticket = SaveRoadReplies::ticket(begin);
+            if (ticket.resumable) {
                 if (putResumable)
-                    co_await putResumable(audioURL, ticket, progress, cancel);
+                    co_await putResumable(audioURL, *ticket.resumable, progress, cancel);
                 else
-                    co_await resumable(audioURL, ticket, progress, cancel);
+                    co_await resumable(audioURL, *ticket.resumable, progress, cancel);
             } else {
-                co_await put(audioURL, uploadUrl, progress, cancel);
+                co_await put(audioURL, ticket.uploadURL, progress, cancel);
             }
             progress(1);
             reply = co_await sendJSON(completeURL, "POST", body, grant, 1'200'000, cancel);
-            if (wholeFile(reply.status))
+            if (wholeFile(reply))
                 co_return std::nullopt;
             uploadPassNeeded = false;
         }
-        if (reply.status >= 200 && reply.status <= 299)
+        if (SaveRoadReplies::isSuccess(reply))
             progress(1);
         try {
             co_return co_await outcome(reply, manifest, grant, cancel);
@@ -449,32 +338,25 @@ QCoro::Task<> CaptureUploader::put(QString file, QUrl url, Progress progress, Ca
     const Answer answer = co_await perform(m_session, std::move(request), file, progress, cancel);
     if (answer.transportFailed)
         throw CaptureUploadError::offlineError();
-    if (answer.status >= 200 && answer.status <= 299)
-        co_return;
-    if (answer.status == 413)
-        throw CaptureUploadError(CaptureUploadError::Kind::rejected, tooLargeSentence);
-    // A refusal is not sent again; a refused signature gets one new ticket with the next send.
-    if (answer.status == 401 || answer.status == 403 || answer.status == 404 || answer.status == 410)
-        throw CaptureUploadError(answer.status == 401 ? CaptureUploadError::Kind::unauthorized : CaptureUploadError::Kind::rejected,
-                                 QStringLiteral("Storage did not accept the recording (HTTP %1).").arg(answer.status));
-    throw CaptureUploadError(CaptureUploadError::Kind::serverFault,
-                             QStringLiteral("Storage did not accept the recording (HTTP %1). It is sent again.").arg(answer.status));
+    if (const auto failure = SaveRoadReplies::storagePutFailure(answer.status, tooLargeSentence))
+        throw *failure;
 }
 
 QCoro::Task<CaptureUploadResult> CaptureUploader::outcome(Reply reply, RecordingManifest manifest, AccountGrant grant,
                                                           CaptureUploadCancel cancel)
 {
-    if (reply.status == 202) {
-        if (reply.payload.value(QStringLiteral("uploadNeeded")).toBool(false))
-            throw UploadNeeded{};
+    switch (SaveRoadReplies::afterCompletion(reply)) {
+    case SaveRoadReplies::Next::uploadNeeded:
+        throw UploadNeeded{};
+    case SaveRoadReplies::Next::followJob:
         co_return co_await waitForJob(manifest, grant, cancel);
+    default:
+        break;
     }
-    if (reply.payload.value(QStringLiteral("queued")).toBool(false))
-        co_return co_await waitForJob(manifest, grant, cancel);
-    if (reply.status >= 200 && reply.status <= 299)
+    if (SaveRoadReplies::isSuccess(reply))
         if (auto error = failedJob(reply.payload))
             throw *error;
-    auto r = result(reply.status, QJsonDocument(reply.payload).toJson(QJsonDocument::Compact), manifest);
+    auto r = SaveRoadReplies::result(reply, isLecture(manifest));
     if (auto *error = std::get_if<CaptureUploadError>(&r))
         throw *error;
     co_return std::get<CaptureUploadResult>(r);
@@ -507,13 +389,14 @@ QCoro::Task<CaptureUploadResult> CaptureUploader::waitForJob(RecordingManifest m
                 continue;
             throw;
         }
-        if (reply.status == 202) {
-            if (reply.payload.value(QStringLiteral("uploadNeeded")).toBool(false))
-                throw UploadNeeded{};
+        const SaveRoadReplies::Next next = SaveRoadReplies::afterJobReply(reply);
+        if (next == SaveRoadReplies::Next::uploadNeeded)
+            throw UploadNeeded{};
+        if (next == SaveRoadReplies::Next::stillRunning) {
             offline = 0;
             continue;
         }
-        if (reply.status == 404) {
+        if (next == SaveRoadReplies::Next::notFound) {
             if (notFound == 2)
                 throw CaptureUploadError(CaptureUploadError::Kind::serverFault,
                                          QStringLiteral("The server lost track of this recording. It is sent again."));
@@ -523,7 +406,7 @@ QCoro::Task<CaptureUploadResult> CaptureUploader::waitForJob(RecordingManifest m
         }
         if (auto error = failedJob(reply.payload))
             throw *error;
-        auto r = result(reply.status, QJsonDocument(reply.payload).toJson(QJsonDocument::Compact), manifest);
+        auto r = SaveRoadReplies::result(reply, isLecture(manifest));
         if (auto *error = std::get_if<CaptureUploadError>(&r))
             throw *error;
         co_return std::get<CaptureUploadResult>(r);
@@ -536,11 +419,9 @@ QCoro::Task<QString> CaptureUploader::stage(QString captureId, AccountGrant gran
     if (!request)
         co_return QStringLiteral("unknown");
     const auto sent = co_await Tasks::attempt(perform(m_session, std::move(*request), {}, {}, {}));
-    if (!sent || sent.value->transportFailed || sent.value->status != 200)
+    if (!sent || sent.value->transportFailed)
         co_return QStringLiteral("unknown");
-    const QJsonDocument doc = QJsonDocument::fromJson(sent.value->body);
-    const QJsonValue stage = doc.object().value(QStringLiteral("stage"));
-    co_return doc.isObject() && stage.isString() ? stage.toString() : QStringLiteral("unknown");
+    co_return SaveRoadReplies::stage(sent.value->status, sent.value->body);
 }
 
 // The resumable upload's cycle with this road's rules: a failed step that may pass is tried
@@ -580,7 +461,7 @@ QCoro::Task<> CaptureUploader::resumable(QString file, CaptureResumableTicket ti
             throw CaptureUploadError(CaptureUploadError::Kind::unauthorized, failure.userMessage());
         if (!failure.isRefusal())
             throw;
-        if (failure.kind() == TRU::Failure::Kind::Storage && failure.status() == 413)
+        if (failure.isTooLarge())
             throw CaptureUploadError(CaptureUploadError::Kind::rejected, tooLargeSentence);
         throw CaptureUploadError(CaptureUploadError::Kind::rejected, failure.userMessage());
     }

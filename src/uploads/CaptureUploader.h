@@ -2,6 +2,7 @@
 
 #include "backend/api/AccountCalls.h"
 #include "backend/api/HTTPSend.h"
+#include "backend/capture/SaveRoadReplies.h"
 #include "platform/TovrinError.h"
 #include "recorder/RecordingManifest.h"
 
@@ -22,38 +23,6 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-
-// What one finished recording became on the backend.
-struct CaptureUploadResult
-{
-    QString sessionId;
-    QString title;
-    QString pendingNote;
-    bool operator==(const CaptureUploadResult &) const = default;
-};
-
-// The failure of the upload road; every case carries the sentence shown to the user.
-class CaptureUploadError : public TovrinError
-{
-public:
-    enum class Kind {
-        unauthorized, // the server refused the token
-        rejected,     // sending it again unchanged is pointless
-        serverFault,  // temporary; sending again later is expected to help
-        offline,      // the request did not reach the server
-    };
-    CaptureUploadError(Kind kind, QString sentence) : TovrinError(sentence), m_kind(kind) {}
-    Kind kind() const { return m_kind; }
-    bool operator==(const CaptureUploadError &other) const
-    {
-        return m_kind == other.m_kind && userMessage() == other.userMessage();
-    }
-
-    static CaptureUploadError offlineError();
-
-private:
-    Kind m_kind;
-};
 
 // A save that the user stopped (the recording was deleted while it was sent).
 class CaptureUploadCancelled : public TovrinError
@@ -82,16 +51,6 @@ private:
 };
 using CaptureUploadCancel = std::shared_ptr<CaptureUploadCancelToken>;
 
-// The address of one resumable upload, as the begin reply gives it.
-struct CaptureResumableTicket
-{
-    QUrl endpoint;
-    QString signature; // the upload's own signed ticket, not the account's
-    QString bucket;
-    QString path;
-    QString contentType;
-};
-
 // Turns one finished recording into a backend session: completes a streamed capture or sends
 // the audio (signed PUT, resumable chunks, or the whole-file form), then follows the server job.
 // Lives on the main thread; its tasks return there after every wait.
@@ -108,11 +67,7 @@ public:
     using ResumablePut = std::function<QCoro::Task<>(QString file, CaptureResumableTicket ticket, Progress progress,
                                                      CaptureUploadCancel cancel)>;
 
-    struct Reply
-    {
-        int status = 0;
-        QJsonObject payload;
-    };
+    using Reply = SaveRoadReplies::Reply;
 
     explicit CaptureUploader(QUrl baseURL, QNetworkAccessManager *session = nullptr);
     ~CaptureUploader();
@@ -167,7 +122,7 @@ private:
     QCoro::Task<> put(QString file, QUrl url, Progress progress, CaptureUploadCancel cancel);
     QCoro::Task<> resumable(QString file, CaptureResumableTicket ticket, Progress progress, CaptureUploadCancel cancel);
     QCoro::Task<> wait(double seconds, CaptureUploadCancel cancel);
-    void storeRetryAfter(const QJsonObject &payload, const QByteArray &retryAfterHeader);
+    void storeRetryAfter(const Reply &reply, const QByteArray &retryAfterHeader);
 
     QUrl m_baseURL;
     QNetworkAccessManager *m_session;

@@ -1,6 +1,6 @@
 #include "NativeCaptureJobPoller.h"
 
-#include "NativeCaptureRetrySchedule.h"
+#include "backend/capture/CaptureReplies.h"
 
 #include <QPointer>
 
@@ -55,30 +55,17 @@ NativeCaptureJobPoller::watch(NativeCaptureUploadJob job, AccountGrant token, qu
                 co_return Ending{Kind::unanswered, {}, {}};
             ++failures;
         } else {
-            const QJsonObject &reply = answer.payload;
-            const QJsonObject serverJob = reply.value(QLatin1String("job")).toObject();
-            const int status = answer.status;
-            if (status != 401)
+            const CaptureReplies::ServerJob said = CaptureReplies::serverJob(answer);
+            using Answer = CaptureReplies::ServerJob::Kind;
+            if (said.kind != Answer::tokenRefused)
                 refused = false;
-            if (status == 200) {
-                const bool jobFailed = serverJob.value(QLatin1String("status")) == QJsonValue(QStringLiteral("failed"));
-                const bool hasSession = reply.contains(QLatin1String("session"));
-                if (jobFailed || (!hasSession && reply.contains(QLatin1String("error")))) {
-                    QString message = reply.value(QLatin1String("error")).toString();
-                    if (message.isEmpty())
-                        message = QStringLiteral("The recording could not be processed.");
-                    const int errorStatus = int(serverJob.value(QLatin1String("errorStatus")).toDouble());
-                    co_return Ending{NativeCaptureRetrySchedule::isPermanentFailureStatus(errorStatus)
-                                         ? Kind::failedForGood
-                                         : Kind::failed,
-                                     {},
-                                     message};
-                }
-                co_return Ending{Kind::finished, reply, {}};
-            }
-            if (status == 202 && reply.value(QLatin1String("uploadNeeded")).toBool())
+            if (said.kind == Answer::failed)
+                co_return Ending{said.permanent ? Kind::failedForGood : Kind::failed, {}, said.message};
+            if (said.kind == Answer::finished)
+                co_return Ending{Kind::finished, said.reply, {}};
+            if (said.kind == Answer::uploadNeeded)
                 co_return Ending{Kind::uploadNeeded, {}, {}};
-            if (status == 401) {
+            if (said.kind == Answer::tokenRefused) {
                 // One forced renewal; an empty token or a second refusal goes to the retry
                 // schedule rather than asking every few seconds forever.
                 AccountGrant renewed;
@@ -95,15 +82,14 @@ NativeCaptureJobPoller::watch(NativeCaptureUploadJob job, AccountGrant token, qu
                     co_return Ending{Kind::refused, {}, {}};
                 token = renewed;
                 refused = true;
-            } else if (status == 404) {
+            } else if (said.kind == Answer::notFound) {
                 if (++notFound >= 3)
                     co_return Ending{Kind::uploadNeeded, {}, {}};
             }
             failures = 0;
-            const QString stage = serverJob.value(QLatin1String("stage")).toString();
-            if (!stage.isEmpty() && m_services.stage)
-                m_services.stage(id, nativeCaptureServerStage(stage));
-            if (const auto live = NativeProcessingLive::fromPayload(reply); live && m_services.live)
+            if (!said.stage.isEmpty() && m_services.stage)
+                m_services.stage(id, nativeCaptureServerStage(said.stage));
+            if (const auto live = NativeProcessingLive::fromPayload(answer.payload); live && m_services.live)
                 m_services.live(id, *live);
         }
         const double pause = (m_services.monotonicMs() - started) < 60'000 ? 2 : 4;

@@ -1,6 +1,6 @@
 #include "NativeCaptureResumableRoad.h"
 
-#include "NativeCaptureUploader.h"
+#include "NativeCaptureTransfers.h"
 #include "platform/TovrinError.h"
 
 #include <QFile>

@@ -1,16 +1,13 @@
 #include "NativeCaptureRetrySchedule.h"
 
-#include <QSet>
+#include "backend/capture/CaptureRetryRules.h"
 
 #include <algorithm>
 #include <cmath>
 
 double NativeCaptureRetrySchedule::resendDelay(int attempt)
 {
-    static const double early[] = {5, 10, 20, 30, 60, 120, 300};
-    if (attempt >= 1 && attempt <= 7)
-        return early[attempt - 1];
-    return std::min(300.0 * std::pow(3.0, std::max(attempt - 7, 0)), 21600.0);
+    return CaptureRetryRules::captureQueue().delay(attempt);
 }
 
 double NativeCaptureRetrySchedule::delayFor(int attempt, std::optional<double> serverDelay)
@@ -24,13 +21,15 @@ double NativeCaptureRetrySchedule::delayFor(int attempt, std::optional<double> s
 
 bool NativeCaptureRetrySchedule::worthSendingAgain(const NativeCaptureUploadOutcome &outcome)
 {
-    if (outcome.transferError)
-        return true;
-    static const QSet<int> transient = {0, 408, 409, 425, 429, 500, 502, 503, 504};
-    return transient.contains(outcome.status);
+    return outcome.transferError || CaptureRetryRules::captureQueueResendStatuses().contains(outcome.status);
+}
+
+bool NativeCaptureRetrySchedule::isBusy(const NativeCaptureUploadOutcome &outcome)
+{
+    return CaptureRetryRules::captureQueueBusyStatuses().contains(outcome.status);
 }
 
 bool NativeCaptureRetrySchedule::isPermanentFailureStatus(int status)
 {
-    return status == 400 || status == 410 || status == 413 || status == 415 || status == 422;
+    return CaptureRetryRules::captureQueue().isPermanent(status);
 }

@@ -16,6 +16,8 @@ public:
     // two, the server's taken up to five minutes.
     static double delayFor(int attempt, std::optional<double> serverDelay);
     static bool worthSendingAgain(const NativeCaptureUploadOutcome &outcome);
+    // A busy backend's answer: sent again after a longer wait, a few times in a job's life.
+    static bool isBusy(const NativeCaptureUploadOutcome &outcome);
     // A processing failure that no later attempt would mend.
     static bool isPermanentFailureStatus(int status);
 };

@@ -57,7 +57,7 @@ std::optional<NativeCaptureError> NativeCaptureTransferRequests::storageRefusal(
     if (!refusal)
         return std::nullopt;
     const bool inbox = job.location == NativeCaptureUploadJob::Location::recordingInbox;
-    if (refusal->kind() == TRU::Failure::Kind::Storage && refusal->status() == 413)
+    if (refusal->isTooLarge())
         return NativeCaptureError::server(
             inbox ? QStringLiteral("This recording is too large to upload. It is kept on this computer.")
                   : QStringLiteral("This file is too large to upload."));

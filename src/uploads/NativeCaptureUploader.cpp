@@ -37,9 +37,7 @@ NativeCaptureUploader::NativeCaptureUploader(QString directory, Clock &clock, Ne
     , m_requests(m_jobs, clock, account, m_services.progressive, m_session)
     , m_poller(jobPollerServices())
     , m_transfers(m_session, transferServices())
-    , m_delivery(*this)
-    , m_completion(*this)
-    , m_finisher(*this)
+    , m_steps(*this, CaptureUploadJob::Parts{m_jobs, m_requests, m_waiters, m_services, clock, account, m_session})
     , m_stagePoller(stagePollerServices())
     , m_probe(probeServices())
 {
@@ -292,7 +290,7 @@ QCoro::Task<> NativeCaptureUploader::resumeOrphanedJobs(QSet<QString> running)
                     m_services.markCaptureFailed(id, QStringLiteral("The recording file is no longer on this computer."));
             }
         } else if (!job.retryAfter || *job.retryAfter <= m_clock.now()) {
-            co_await m_completion.continueAfterUpload(job);
+            co_await m_steps.continueAfterUpload(job);
         } else {
             scheduleResume(id, m_clock.now().msecsTo(*job.retryAfter) / 1000.0);
         }
@@ -306,8 +304,7 @@ QCoro::Task<> NativeCaptureUploader::resumeSaved(NativeCaptureUploadJob job)
     // A job being resumed counts as active for overlapping passes and scheduled resumes.
     if (m_activeJobs.contains(id) || m_resuming.contains(id))
         co_return;
-    m_resuming.insert(id);
-    const ResumingMark mark{self, id};
+    const auto mark = takeUp(id);
 
     AccountGrant grant;
     try {
@@ -339,7 +336,7 @@ QCoro::Task<> NativeCaptureUploader::resumeSaved(NativeCaptureUploadJob job)
             co_return;
         // The storage's refusal ends the job: no later attempt would be answered otherwise.
         if (const auto refusal = NativeCaptureTransferRequests::storageRefusal(copy, std::current_exception())) {
-            m_finisher.finishDirect(copy, std::make_exception_ptr(*refusal));
+            m_steps.finishDirect(copy, std::make_exception_ptr(*refusal));
             co_return;
         }
         m_waiters.release(id, std::make_exception_ptr(NativeCaptureError::queuedForUpload()));
@@ -484,7 +481,7 @@ QCoro::Task<NativeCaptureResult> NativeCaptureUploader::upload(NativeCaptureUplo
             || *saved->phase == NativeCaptureUploadJob::Phase::processing)) {
         auto waiting = m_waiters.wait(saved->captureId);
         if (!m_activeJobs.contains(saved->captureId))
-            launch(m_completion.continueAfterUpload(*saved));
+            launch(m_steps.continueAfterUpload(*saved));
         co_return co_await std::move(waiting);
     }
 
@@ -494,7 +491,7 @@ QCoro::Task<NativeCaptureResult> NativeCaptureUploader::upload(NativeCaptureUplo
         m_jobs.saveJob(job);
         auto waiting = m_waiters.wait(job.captureId);
         if (!m_activeJobs.contains(job.captureId))
-            launch(m_completion.continueAfterUpload(job));
+            launch(m_steps.continueAfterUpload(job));
         NativeCaptureResult result = co_await std::move(waiting);
         co_return result;
     }
@@ -549,7 +546,7 @@ QCoro::Task<> NativeCaptureUploader::startIfNeeded(NativeCaptureUploadJob job, H
             throw NativeCaptureError::server(QStringLiteral("The upload queue folder could not be made."));
     } catch (...) {
         m_jobs.deleteJob(id);
-        m_finisher.finish(id, std::current_exception(), job, false);
+        m_steps.finish(id, std::current_exception(), job, false);
         co_return;
     }
     startTransfer(job, request, *audio, std::nullopt);
@@ -562,14 +559,54 @@ bool NativeCaptureUploader::belongsToCurrentAccount(const NativeCaptureUploadJob
     return m_requests.belongsToCurrentAccount(job);
 }
 
-std::optional<NativeCaptureResult> NativeCaptureUploader::finishedResult(const QString &fileName) const
+QString NativeCaptureUploader::finishedKey(const QString &owner, const QString &fileName) const
 {
-    return m_finisher.finishedResult(fileName);
+    return owner + QLatin1Char('\n') + fileName;
 }
 
-void NativeCaptureUploader::forgetFinishedResults()
+std::optional<NativeCaptureResult> NativeCaptureUploader::finishedResult(const QString &fileName) const
 {
-    m_finisher.forgetFinishedResults();
+    const QString owner = m_account ? m_account->userId() : QString();
+    // Results of the signed-in account, or of a capture made while nobody was signed in.
+    for (const QString &key : {finishedKey(owner, fileName), finishedKey(QString(), fileName)}) {
+        const auto it = m_finishedResults.constFind(key);
+        if (it != m_finishedResults.cend())
+            return *it;
+    }
+    return std::nullopt;
+}
+
+void NativeCaptureUploader::keepResult(const NativeCaptureUploadJob &job, const NativeCaptureResult &result)
+{
+    m_finishedResults.insert(finishedKey(job.ownerUserId.value_or(QString()), job.uploadFileName), result);
+}
+
+std::optional<NativeCaptureUploadJob> NativeCaptureUploader::activeJob(const QString &captureId) const
+{
+    const auto it = m_activeJobs.constFind(captureId);
+    return it == m_activeJobs.cend() ? std::nullopt : std::optional(*it);
+}
+
+std::shared_ptr<void> NativeCaptureUploader::takeUp(const QString &captureId)
+{
+    if (m_resuming.contains(captureId))
+        return nullptr;
+    m_resuming.insert(captureId);
+    // The capture stays taken until the continuation that took it ends.
+    struct Taken
+    {
+        QPointer<NativeCaptureUploader> queue;
+        QString id;
+        ~Taken()
+        {
+            if (queue)
+                queue->m_resuming.remove(id);
+        }
+    };
+    auto taken = std::make_shared<Taken>();
+    taken->queue = this;
+    taken->id = captureId;
+    return taken;
 }
 
 bool NativeCaptureUploader::isActive(const QString &captureId) const
@@ -610,7 +647,7 @@ NativeCaptureJobPoller::Services NativeCaptureUploader::jobPollerServices()
         emit serverLiveChanged();
     };
     s.ended = [this](NativeCaptureUploadJob job, NativeCaptureJobPoller::Ending ending) {
-        return m_completion.jobPollEnded(std::move(job), std::move(ending));
+        return m_steps.jobPollEnded(std::move(job), std::move(ending));
     };
     return s;
 }
@@ -632,7 +669,7 @@ QCoro::Task<> NativeCaptureUploader::retryLater(NativeCaptureUploadJob job, QStr
         const QString text = job.location == NativeCaptureUploadJob::Location::recordingInbox
                                  ? message + NativeCaptureTransferRequests::inboxKeptSentence()
                                  : message;
-        m_finisher.finishDirect(job, std::make_exception_ptr(NativeCaptureError::server(text)));
+        m_steps.finishDirect(job, std::make_exception_ptr(NativeCaptureError::server(text)));
         co_return;
     }
     setStatus(onlineOr(NativeCaptureUploadStatus::retryingSoon()),
@@ -656,7 +693,7 @@ QCoro::Task<> NativeCaptureUploader::resumeAfter(QString captureId, double delay
     if (!job)
         co_return;
     if (job->phase == NativeCaptureUploadJob::Phase::completing || job->phase == NativeCaptureUploadJob::Phase::processing) {
-        co_await m_completion.continueAfterUpload(*job);
+        co_await m_steps.continueAfterUpload(*job);
         co_return;
     }
     if (!belongsToCurrentAccount(*job)
@@ -734,7 +771,7 @@ NativeCaptureTransfers::Services NativeCaptureUploader::transferServices()
     };
     s.progress = [this](const QString &captureId, qint64 sent, qint64 total) { transferProgress(captureId, sent, total); };
     s.delivered = [this](NativeCaptureTransferOutcome outcome, QString captureId) {
-        return m_delivery.deliver(std::move(outcome), std::move(captureId));
+        return m_steps.deliver(std::move(outcome), std::move(captureId));
     };
     return s;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "CaptureJobFolder.h"
-#include "NativeCaptureCompletion.h"
-#include "NativeCaptureDelivery.h"
-#include "NativeCaptureFinisher.h"
+#include "CaptureUploadJob.h"
+#include "CaptureUploadServices.h"
 #include "NativeCaptureJobPoller.h"
 #include "NativeCaptureReachabilityProbe.h"
 #include "NativeCaptureStagePoller.h"
@@ -45,30 +44,11 @@ class QNetworkAccessManager;
 // the job up again (a resumable upload continues from the offset the storage confirms).
 // Callers wait for a capture's result; a caller told "queued for upload" stops waiting while
 // the job goes on, and its result is kept for whoever asks later.
-class NativeCaptureUploader : public QObject, public CaptureClient::Queue
+class NativeCaptureUploader : public QObject, public CaptureClient::Queue, private CaptureUploadJob::Queue
 {
     Q_OBJECT
 public:
-    // What the queue needs of the rest of the application; shared() wires the real ones.
-    struct Services
-    {
-        std::function<QSet<QString>()> deletedCaptureIds;
-        std::function<void(const QString &captureId)> allowCapture;
-        std::function<void(const NativeSessionRecord &placeholder)> upsertPlaceholder;
-        std::function<void(const NativeCaptureResult &result)> upsertCapture;
-        std::function<void(const QString &captureId, const QString &message)> markCaptureFailed;
-        std::function<QString()> inboxDirectory;
-        std::function<void(const QString &fileName)> removeInboxRecording;
-        std::function<void()> refreshInbox;
-        std::function<void(const QString &title, const QString &body)> notify;
-        // Waits that many seconds; tests record the waits instead.
-        std::function<QCoro::Task<>(double seconds)> sleep;
-        std::function<QString()> pendingCaptureDirectory;
-        // The in-window recordings' streaming: how a recording's stream ended, for its
-        // completion, and giving streaming up when the backend takes no direct uploads. None:
-        // nothing streamed.
-        QPointer<NativeProgressiveCapture> progressive;
-    };
+    using Services = CaptureUploadServices;
 
     // Jobs and results belong to the account that was signed in when they were made; the
     // finished results are forgotten when the account signs out.
@@ -112,7 +92,7 @@ public:
     bool isActive(const QString &captureId) const;
     // A result that finished while nobody waited, for the signed-in account.
     std::optional<NativeCaptureResult> finishedResult(const QString &fileName) const override;
-    void forgetFinishedResults();
+    void forgetFinishedResults() { m_finishedResults.clear(); }
 
     QMap<QString, NativeCaptureUploadStatus> statuses() const { return m_statuses; }
     QMap<QString, NativeCaptureServerStage> serverStages() const { return m_serverStages; }
@@ -142,9 +122,17 @@ signals:
     void serverLiveChanged();
 
 private:
-    friend class NativeCaptureDelivery;
-    friend class NativeCaptureCompletion;
-    friend class NativeCaptureFinisher;
+    // What the job's steps ask of the queue.
+    void markActive(const NativeCaptureUploadJob &job) override { m_activeJobs.insert(job.captureId, job); }
+    std::optional<NativeCaptureUploadJob> activeJob(const QString &captureId) const override;
+    std::shared_ptr<void> takeUp(const QString &captureId) override;
+    void publish(const NativeCaptureUploadStatus &status, const NativeCaptureUploadJob &job,
+                 bool whileOnline) override
+    {
+        setStatus(whileOnline ? onlineOr(status) : status, job);
+    }
+    void keepResult(const NativeCaptureUploadJob &job, const NativeCaptureResult &result) override;
+    QString finishedKey(const QString &owner, const QString &fileName) const;
 
     // Status and connectivity
     void setStatus(const NativeCaptureUploadStatus &status, const NativeCaptureUploadJob &job);
@@ -158,26 +146,27 @@ private:
 
     // Lifecycle
     QCoro::Task<> resumeOrphanedJobs(QSet<QString> running);
-    QCoro::Task<> resumeSaved(NativeCaptureUploadJob job);
-    void bookResume(NativeCaptureUploadJob job);
-    void dropJob(const QString &captureId, const QString &uploadFileName);
+    QCoro::Task<> resumeSaved(NativeCaptureUploadJob job) override;
+    void bookResume(NativeCaptureUploadJob job) override;
+    void dropJob(const QString &captureId, const QString &uploadFileName) override;
     QCoro::Task<> cancel(QString fileName, NativeCaptureUploadJob job);
 
     // Enqueueing
     QCoro::Task<> startIfNeeded(NativeCaptureUploadJob job, HTTPRequest request);
 
     // Polling and finishing
-    void pollJob(const NativeCaptureUploadJob &job, const AccountGrant &grant);
+    void pollJob(const NativeCaptureUploadJob &job, const AccountGrant &grant) override;
     NativeCaptureJobPoller::Services jobPollerServices();
 
     // Retries
-    QCoro::Task<> retryLater(NativeCaptureUploadJob job, QString message, std::optional<double> serverDelay);
-    void scheduleResume(const QString &captureId, double delay);
+    QCoro::Task<> retryLater(NativeCaptureUploadJob job, QString message,
+                             std::optional<double> serverDelay) override;
+    void scheduleResume(const QString &captureId, double delay) override;
     QCoro::Task<> resumeAfter(QString captureId, double delay);
 
     // Transfers
     void startTransfer(const NativeCaptureUploadJob &job, const HTTPRequest &request, const QString &fileURL,
-                       std::optional<QDateTime> earliest);
+                       std::optional<QDateTime> earliest) override;
     NativeCaptureTransfers::Services transferServices();
     void transferProgress(const QString &captureId, qint64 sent, qint64 total);
 
@@ -192,9 +181,7 @@ private:
     NativeCaptureTransferRequests m_requests;
     NativeCaptureJobPoller m_poller;
     NativeCaptureTransfers m_transfers;
-    NativeCaptureDelivery m_delivery;
-    NativeCaptureCompletion m_completion;
-    NativeCaptureFinisher m_finisher;
+    CaptureUploadJob m_steps;
     NativeCaptureStagePoller m_stagePoller;
     NativeCaptureReachabilityProbe m_probe;
 
@@ -204,16 +191,7 @@ private:
     QMap<QString, NativeProcessingLive> m_serverLive;
     QHash<QString, NativeCaptureUploadJob> m_activeJobs;
     QSet<QString> m_resuming;
-    // Keeps a capture in m_resuming until the continuation that took it ends.
-    struct ResumingMark
-    {
-        QPointer<NativeCaptureUploader> self;
-        QString id;
-        ~ResumingMark()
-        {
-            if (self)
-                self->m_resuming.remove(id);
-        }
-    };
     NativeCaptureWaiters m_waiters;
+    // Results that finished while nobody waited, by owner and file name.
+    QHash<QString, NativeCaptureResult> m_finishedResults;
 };

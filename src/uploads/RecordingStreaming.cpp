@@ -1,5 +1,6 @@
 #include "uploads/RecordingStreaming.h"
 
+#include "backend/capture/CaptureStreamReplies.h"
 #include "platform/Tasks.h"
 #include "recorder/RecordingLibrary.h"
 #include "uploads/CaptureStreamOutbox.h"
@@ -34,7 +35,7 @@ bool withdrawalFailedForGood(const std::exception_ptr &error)
         std::rethrow_exception(error);
     } catch (const CaptureStreamOutbox::Failure &f) {
         return f.kind() == CaptureStreamOutbox::Failure::Kind::Server
-            && (f.status() == 404 || f.status() == 405 || f.status() == 501);
+            && CaptureStreamReplies::hasNoChunkEndpoint(f.status());
     } catch (const CaptureStreamOutbox::DecodeError &) {
         return true;
     } catch (...) {

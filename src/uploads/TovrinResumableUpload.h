@@ -55,6 +55,8 @@ public:
     int status() const { return m_status; }
     // A refusal that no retry mends: the upload ends with it.
     bool isRefusal() const;
+    // The storage refused an upload larger than it takes; each road says so in its own words.
+    bool isTooLarge() const { return m_kind == Kind::Storage && m_status == 413; }
     // The storage refused the signature: a new ticket may mend it, once.
     bool needsNewTicket() const { return m_kind == Kind::Storage && m_status == 401 && !m_renewed; }
 

@@ -69,6 +69,15 @@ public:
         if (file.open(QIODevice::Append))
             file.write(method + ' ' + QByteArray::number(times) + '\n');
     }
+    // From the first PATCH that carries this signature on, every request with it is answered 401:
+    // a ticket the storage stops accepting. The refused PATCH loses its answer with the
+    // connection (the server answers before it reads the piece); the HEAD after it hears it.
+    void refuseSignatureFromPiece(const QByteArray &signature)
+    {
+        QFile file(m_control.filePath(QStringLiteral("unsigned")));
+        if (file.open(QIODevice::Append))
+            file.write("signature " + signature + '\n');
+    }
     quint16 port() const { return m_port; }
     QUrl endpoint() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/files").arg(m_port)); }
     QString files() const { return m_files.path(); }
@@ -85,6 +94,21 @@ public:
         int n = 0;
         for (const QString &line : log())
             n += line.startsWith(method + QLatin1Char(' ')) ? 1 : 0;
+        return n;
+    }
+
+    // As count(), with a piece the network layer sent again on its own (the same PATCH twice in a
+    // row, when the server closed on it) counted once: the uploader itself asks with a HEAD before
+    // it sends a piece again.
+    int countSent(const QString &method) const
+    {
+        int n = 0;
+        QString previous;
+        for (const QString &line : log()) {
+            if (line.startsWith(method + QLatin1Char(' ')) && !(method == QLatin1String("PATCH") && line == previous))
+                ++n;
+            previous = line;
+        }
         return n;
     }
 

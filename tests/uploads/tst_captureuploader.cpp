@@ -569,36 +569,53 @@ private slots:
     void refusedSignatureEndsTheSendAtOnce_data()
     {
         QTest::addColumn<QByteArray>("method");
-        QTest::addColumn<int>("refusals");
+        QTest::addColumn<int>("refusals");   // requests of that method answered 401
+        QTest::addColumn<int>("signatures"); // tickets refused from their first piece on (sig-1, sig-2)
+        QTest::addColumn<qint64>("size");
         QTest::addColumn<bool>("savedOnTheSecondSend");
-        QTest::newRow("HEAD refused once") << QByteArray("HEAD") << 1 << true;
-        QTest::newRow("POST refused twice") << QByteArray("POST") << 2 << false;
+        QTest::addColumn<int>("sent"); // requests of that method that reached the storage
+        const qint64 twoPieces = TovrinResumableUpload::maximumChunkBytes + 1000;
+        QTest::newRow("HEAD refused once") << QByteArray("HEAD") << 1 << 0 << twoPieces << true << 2;
+        QTest::newRow("POST refused twice") << QByteArray("POST") << 2 << 0 << twoPieces << false << 2;
+        // A piece small enough that its 401 comes back; a whole piece, whose 401 goes down with
+        // the connection and is heard on the HEAD after it.
+        QTest::newRow("PATCH refused once") << QByteArray("PATCH") << 1 << 0 << qint64(1000) << true << 2;
+        QTest::newRow("PATCH's ticket refused") << QByteArray("PATCH") << 0 << 1 << twoPieces << true << 3;
+        QTest::newRow("PATCH's renewed ticket refused too") << QByteArray("PATCH") << 0 << 2 << twoPieces << false << 2;
     }
     void refusedSignatureEndsTheSendAtOnce()
     {
         QFETCH(QByteArray, method);
         QFETCH(int, refusals);
+        QFETCH(int, signatures);
+        QFETCH(qint64, size);
         QFETCH(bool, savedOnTheSecondSend);
+        QFETCH(int, sent);
         QVERIFY2(TusReferencePeer::installed(), "The reference tus server is not installed: run scripts/install-deps.");
         TusReferencePeer peer;
         QVERIFY(peer.start({}));
-        peer.refuseSignature(method, refusals);
+        if (refusals > 0)
+            peer.refuseSignature(method, refusals);
+        for (int i = 1; i <= signatures; ++i)
+            peer.refuseSignatureFromPiece("sig-" + QByteArray::number(i));
         const QString folder = temp.path(QStringLiteral("unsigned-") + QTest::currentDataTag());
         QDir().mkpath(folder);
         const QString file = folder + "/audio.m4a";
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(QByteArray(TovrinResumableUpload::maximumChunkBytes + 1000, 'a'));
+        out.write(QByteArray(size, 'a'));
         out.close();
         FakeServer server;
         server.on("POST", "/api/uploads/complete")
             .reply(FakeReply::json(QJsonObject{{"uploadMissing", true}}, 409))
             .reply(FakeReply::json(QJsonObject{{"uploadMissing", true}}, 409))
             .reply(FakeReply::json(sessionReply()));
-        server.on("POST", "/api/uploads/begin",
-                  FakeReply::json(QJsonObject{{"uploadUrl", server.url("/put").toString()},
-                                              {"resumableUrl", peer.endpoint().toString()},
-                                              {"uploadToken", "sig"}, {"bucket", "recordings"}, {"path", "u/a.m4a"}}));
+        auto ticket = [&](const char *signature) {
+            return FakeReply::json(QJsonObject{{"uploadUrl", server.url("/put").toString()},
+                                               {"resumableUrl", peer.endpoint().toString()},
+                                               {"uploadToken", signature}, {"bucket", "recordings"}, {"path", "u/a.m4a"}});
+        };
+        server.on("POST", "/api/uploads/begin").reply(ticket("sig-1")).reply(ticket("sig-2"));
         auto uploader = makeUploader(server);
         QList<double> waited;
         uploader->sleeper = [&waited](double seconds, CaptureUploadCancel) -> QCoro::Task<> {
@@ -613,7 +630,7 @@ private slots:
         const QString second = errorText(*uploader, makeManifest(), file, &kind);
         QCOMPARE(second, savedOnTheSecondSend ? QStringLiteral("<no error>") : refused);
         QCOMPARE(waited, QList<double>());
-        QCOMPARE(peer.count(QString::fromLatin1(method)), 2);
+        QCOMPARE(peer.countSent(QString::fromLatin1(method)), sent);
         QCOMPARE(server.requestsTo("POST", "/api/uploads/begin").size(), 2);
     }
 

@@ -652,33 +652,47 @@ void TestCaptureUploadFlows::storageRefusalsOnTheReferenceServer()
 void TestCaptureUploadFlows::refusedSignatureIsRenewedOnce_data()
 {
     QTest::addColumn<QByteArray>("method");
-    QTest::addColumn<int>("refusals");
+    QTest::addColumn<int>("refusals");     // requests of that method answered 401
+    QTest::addColumn<int>("signatures");   // tickets refused from their first piece on (sig-1, sig-2)
+    QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("sentence"); // empty: saved
     QTest::addColumn<int>("sent");         // requests of that method that reached the storage
     const QString refused = QStringLiteral("The storage service refused the upload (HTTP 401).");
+    const qint64 twoPieces = TovrinResumableUpload::maximumChunkBytes + 1000;
     // The HEAD before the second piece, the creation.
-    QTest::newRow("HEAD refused once") << QByteArray("HEAD") << 1 << QString() << 2;
-    QTest::newRow("POST refused twice") << QByteArray("POST") << 2 << refused << 2;
+    QTest::newRow("HEAD refused once") << QByteArray("HEAD") << 1 << 0 << twoPieces << QString() << 2;
+    QTest::newRow("POST refused twice") << QByteArray("POST") << 2 << 0 << twoPieces << refused << 2;
+    // A piece small enough that its 401 comes back; a whole piece, whose 401 goes down with the
+    // connection and is heard on the HEAD after it.
+    QTest::newRow("PATCH refused once") << QByteArray("PATCH") << 1 << 0 << qint64(1000) << QString() << 2;
+    QTest::newRow("PATCH's ticket refused") << QByteArray("PATCH") << 0 << 1 << twoPieces << QString() << 3;
+    QTest::newRow("PATCH's renewed ticket refused too") << QByteArray("PATCH") << 0 << 2 << twoPieces << refused << 2;
 }
 
 void TestCaptureUploadFlows::refusedSignatureIsRenewedOnce()
 {
     QFETCH(QByteArray, method);
     QFETCH(int, refusals);
+    QFETCH(int, signatures);
+    QFETCH(qint64, size);
     QFETCH(QString, sentence);
     QFETCH(int, sent);
     QVERIFY2(TusReferencePeer::installed(), "The reference tus server is not installed: run scripts/install-deps.");
-    const qint64 size = TovrinResumableUpload::maximumChunkBytes + 1000;
     TusReferencePeer peer;
     QVERIFY(peer.start({}));
-    peer.refuseSignature(method, refusals);
+    if (refusals > 0)
+        peer.refuseSignature(method, refusals);
+    for (int i = 1; i <= signatures; ++i)
+        peer.refuseSignatureFromPiece("sig-" + QByteArray::number(i));
 
     FakeServer server;
     const BundleKeys keys(server.baseUrl());
-    server.on("POST", QStringLiteral("/api/uploads/begin"),
-              FakeReply::json(QJsonObject{{"uploadUrl", server.url(QStringLiteral("/put")).toString()},
-                                          {"resumableUrl", peer.endpoint().toString()},
-                                          {"uploadToken", "sig"}, {"bucket", "recordings"}, {"path", "me/talk.wav"}}));
+    auto ticket = [&](const char *signature) {
+        return FakeReply::json(QJsonObject{{"uploadUrl", server.url(QStringLiteral("/put")).toString()},
+                                           {"resumableUrl", peer.endpoint().toString()},
+                                           {"uploadToken", signature}, {"bucket", "recordings"}, {"path", "me/talk.wav"}});
+    };
+    server.on("POST", QStringLiteral("/api/uploads/begin")).reply(ticket("sig-1")).reply(ticket("sig-2"));
     server.on("POST", QStringLiteral("/api/uploads/complete"), FakeReply::json(savedReply));
     QTemporaryDir dir;
     QTemporaryDir source;
@@ -698,7 +712,7 @@ void TestCaptureUploadFlows::refusedSignatureIsRenewedOnce()
     QVERIFY(waitUntil([&] { return !uploader.isActive(job.captureId); }));
     // One renewal: a second ticket, and the refused request sent once more.
     QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/begin")).size(), 2);
-    QCOMPARE(peer.count(QString::fromLatin1(method)), sent);
+    QCOMPARE(peer.countSent(QString::fromLatin1(method)), sent);
     QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/complete")).size(), sentence.isEmpty() ? 1 : 0);
     QVERIFY(!QFile::exists(uploader.jobs().jobPath(job.captureId)));
 }

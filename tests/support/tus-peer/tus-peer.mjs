@@ -5,7 +5,10 @@
 // --refuse-file: while that file exists, the methods it names (HEAD and PATCH when it is empty)
 // are refused with 403 by the server's request hook (a refusal sent before a piece is read).
 // --unsigned-file: lines "<method> <n>": the next n requests of that method are answered 401, as
-// a storage that no longer accepts the signature answers.
+// a storage that no longer accepts the signature answers. Lines "signature <value>": from the
+// first PATCH that carries that signature on, every request with it is answered 401 (a ticket the
+// storage stops accepting stays refused; a PATCH refused before its body is read loses its answer
+// with the connection, and the HEAD after it hears the refusal).
 // --hold-patch-ms: every PATCH past an upload's first byte waits that long before the server
 // looks at the upload (pieces slower than a short expiry).
 // --log: one line per request as it arrives: "<method> <path> <Upload-Offset>".
@@ -27,18 +30,27 @@ const datastore = new FileStore({
 });
 const refuseFile = args['refuse-file'];
 const unsignedFile = args['unsigned-file'];
-const unsigned = (method) => {
+const refusedSignatures = new Set();
+const unsigned = (method, signature) => {
   if (!unsignedFile || !fs.existsSync(unsignedFile))
     return false;
   let hit = false;
-  const lines = fs.readFileSync(unsignedFile, 'utf8').split('\n').filter(Boolean).map((line) => {
+  const all = fs.readFileSync(unsignedFile, 'utf8').split('\n').filter(Boolean);
+  const lines = all.map((line) => {
     const [name, n] = line.trim().split(/\s+/);
+    if (name === 'signature') {
+      if (n === signature && (method === 'PATCH' || refusedSignatures.has(n))) {
+        refusedSignatures.add(n);
+        hit = true;
+      }
+      return line;
+    }
     if (name !== method || !(Number(n) > 0) || hit)
       return line;
     hit = true;
     return `${name} ${Number(n) - 1}`;
   });
-  if (hit)
+  if (hit && lines.some((line, i) => line !== all[i]))
     fs.writeFileSync(unsignedFile, lines.join('\n') + '\n');
   return hit;
 };
@@ -55,7 +67,7 @@ const tus = new Server({
   datastore,
   maxSize: args['max-size'] ? Number(args['max-size']) : undefined,
   async onIncomingRequest(req) {
-    if (unsigned(req.method))
+    if (unsigned(req.method, req.headers.get('x-signature')))
       throw { status_code: 401, body: 'The signature is not valid.\n' };
     if (refused(req.method))
       throw { status_code: 403, body: 'Uploads to this object are refused.\n' };
