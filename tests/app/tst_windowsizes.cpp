@@ -1,8 +1,8 @@
 // The window at its smallest size, at 1093x614 (a 1366x768 screen at 125 %) and at 1229x691 (what
 // it opens at on a 1366x768 screen): the sidebar's account button shows at its foot with the
 // lists scrolling inside their share (a drawn scroll bar), the first-run permissions screen's
-// buttons show whole, and every tab of a project and of a session is on screen, in the bar or in
-// its menu of every tab. Each is pressed with a real click where it shows, and the click lands.
+// buttons and the sign-in page's show whole, and every tab of a project and of a session is on
+// screen, in the bar or in its menu of every tab. Each is pressed with a real click where it shows, and the click lands.
 // PNGs go to <build>/screenshots/app-size-<state>.png.
 
 #include "../account/AccountTestFixture.h"
