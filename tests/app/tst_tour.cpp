@@ -196,16 +196,33 @@ class TestTour : public QObject
             qInfo("no enabled \"%s\" on the screen", qPrintable(name));
             return false;
         }
-        // Scrolled into view as a user would, then the pointer goes there and clicks.
+        // Scrolled into view as a user would, then the pointer goes there and clicks. Its centre
+        // lies in the window and in every view that clips it: a list narrowed by a resize that
+        // the window has yet to lay out would take the click elsewhere.
         const auto centre = [target] { return target->mapToScene(QPointF(target->width() / 2, target->height() / 2)); };
+        const auto inSight = [&] {
+            const QPointF at = centre();
+            if (!QRectF(QPointF(), window()->size()).contains(at))
+                return false;
+            for (QQuickItem *up = target->parentItem(); up; up = up->parentItem()) {
+                if (up->clip() && !up->mapRectToScene(QRectF(QPointF(), up->size())).contains(at))
+                    return false;
+            }
+            return true;
+        };
+        // The pointer's arrival may move it again (a list that settles its rows): the click waits
+        // until it stays where the pointer is.
         if (!QTest::qWaitFor([&] {
                 ScreenHarness::scrollIntoView(target);
-                return target->width() > 0 && QRectF(QPointF(), window()->size()).contains(centre());
+                if (target->width() <= 0 || !inSight())
+                    return false;
+                const QPoint at = centre().toPoint();
+                QTest::mouseMove(window(), at);
+                return inSight() && centre().toPoint() == at;
             }, tourWaitMs)) {
             qInfo("\"%s\" never lay inside the window", qPrintable(name));
             return false;
         }
-        QTest::mouseMove(window(), centre().toPoint());
         QTest::mouseClick(window(), Qt::LeftButton, {}, centre().toPoint());
         return true;
     }

@@ -83,97 +83,120 @@ Item {
         }
     }
 
-    ScrollView {
+    // The explanation and the two permissions scroll; the continue button and its note follow
+    // them, and in a window too low for all of it they stay whole at its bottom.
+    ColumnLayout {
         anchors.fill: parent
-        ScrollBar.vertical.policy: ScrollBar.AlwaysOff
-        contentWidth: availableWidth
+        spacing: 0
+
+        ScrollView {
+            id: scroller
+            objectName: "permissionsScroll"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.minimumHeight: 0
+            Layout.preferredHeight: explanation.implicitHeight
+            Layout.maximumHeight: explanation.implicitHeight
+            contentWidth: availableWidth
+            contentHeight: explanation.implicitHeight
+            ScrollBar.vertical.policy: scroller.contentHeight > scroller.height + 0.5 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+
+            ColumnLayout {
+                id: explanation
+                width: Math.min(400, scroller.availableWidth - 48)
+                x: (scroller.availableWidth - width) / 2
+                spacing: 0
+
+                Item { implicitHeight: 36 }
+                Rectangle {
+                    implicitWidth: 60
+                    implicitHeight: 60
+                    radius: 20
+                    color: TovrinColor.card
+                    Layout.alignment: Qt.AlignHCenter
+                    Image {
+                        anchors.centerIn: parent
+                        source: "qrc:/Tovrin/App/resources/waveform.svg"
+                        sourceSize.width: 28
+                        sourceSize.height: 28
+                    }
+                }
+                Text {
+                    text: "Let Tovrin listen"
+                    font: TovrinFont.font(26, Font.DemiBold)
+                    color: TovrinColor.text
+                    Layout.topMargin: 20
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                Text {
+                    text: "Two permissions cover every meeting and lecture.\nTovrin records only while you are recording."
+                    font: TovrinFont.font(15, Font.Normal)
+                    color: TovrinColor.secondaryText
+                    horizontalAlignment: Text.AlignHCenter
+                    lineHeight: 1.2
+                    Layout.topMargin: 8
+                    Layout.alignment: Qt.AlignHCenter
+                }
+                Rectangle {
+                    Layout.topMargin: 24
+                    Layout.fillWidth: true
+                    implicitHeight: box.implicitHeight + 12
+                    radius: 20
+                    color: TovrinColor.card
+                    border.color: TovrinColor.border
+                    ColumnLayout {
+                        id: box
+                        anchors.fill: parent
+                        anchors.leftMargin: 16
+                        anchors.rightMargin: 16
+                        anchors.topMargin: 6
+                        anchors.bottomMargin: 6
+                        spacing: 0
+                        PermissionRow {
+                            objectName: "microphoneRow"
+                            symbol: "qrc:/Tovrin/Design/icons/mic.svg"
+                            title: "Microphone"
+                            detail: "Your voice, lectures, and conversations in the room."
+                            status: root.permissions.microphone
+                            onAsk: root.permissions.requestMicrophone()
+                            onOpenSettings: root.permissions.openSoundSettings()
+                        }
+                        Rectangle {
+                            implicitHeight: 0.5
+                            color: TovrinColor.separator
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 56
+                        }
+                        PermissionRow {
+                            objectName: "computerAudioRow"
+                            symbol: "qrc:/Tovrin/App/resources/speaker.svg"
+                            title: "Computer audio"
+                            detail: "The other people in Zoom, Teams and Meet. PulseAudio and PipeWire call it the monitor of your output device; only the audio is kept."
+                            status: root.permissions.computerAudio
+                            onAsk: root.permissions.requestComputerAudio()
+                            onOpenSettings: root.permissions.openSoundSettings()
+                        }
+                    }
+                }
+                Text {
+                    visible: root.permissions.computerAudio === PermissionsModel.NotAllowed
+                    text: "Choose an output device with a monitor in Sound settings, then come back here."
+                    font: TovrinFont.font(13, Font.Normal)
+                    color: TovrinColor.secondaryText
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                    Layout.topMargin: 14
+                }
+            }
+        }
 
         ColumnLayout {
-            width: Math.min(400, parent.width - 48)
-            x: (parent.width - width) / 2
+            objectName: "permissionsFoot"
             spacing: 0
-
-            Item { implicitHeight: 36 }
-            Rectangle {
-                implicitWidth: 60
-                implicitHeight: 60
-                radius: 20
-                color: TovrinColor.card
-                Layout.alignment: Qt.AlignHCenter
-                Image {
-                    anchors.centerIn: parent
-                    source: "qrc:/Tovrin/App/resources/waveform.svg"
-                    sourceSize.width: 28
-                    sourceSize.height: 28
-                }
-            }
-            Text {
-                text: "Let Tovrin listen"
-                font: TovrinFont.font(26, Font.DemiBold)
-                color: TovrinColor.text
-                Layout.topMargin: 20
-                Layout.alignment: Qt.AlignHCenter
-            }
-            Text {
-                text: "Two permissions cover every meeting and lecture.\nTovrin records only while you are recording."
-                font: TovrinFont.font(15, Font.Normal)
-                color: TovrinColor.secondaryText
-                horizontalAlignment: Text.AlignHCenter
-                lineHeight: 1.2
-                Layout.topMargin: 8
-                Layout.alignment: Qt.AlignHCenter
-            }
-            Rectangle {
-                Layout.topMargin: 24
-                Layout.fillWidth: true
-                implicitHeight: box.implicitHeight + 12
-                radius: 20
-                color: TovrinColor.card
-                border.color: TovrinColor.border
-                ColumnLayout {
-                    id: box
-                    anchors.fill: parent
-                    anchors.leftMargin: 16
-                    anchors.rightMargin: 16
-                    anchors.topMargin: 6
-                    anchors.bottomMargin: 6
-                    spacing: 0
-                    PermissionRow {
-                        objectName: "microphoneRow"
-                        symbol: "qrc:/Tovrin/Design/icons/mic.svg"
-                        title: "Microphone"
-                        detail: "Your voice, lectures, and conversations in the room."
-                        status: root.permissions.microphone
-                        onAsk: root.permissions.requestMicrophone()
-                        onOpenSettings: root.permissions.openSoundSettings()
-                    }
-                    Rectangle {
-                        implicitHeight: 0.5
-                        color: TovrinColor.separator
-                        Layout.fillWidth: true
-                        Layout.leftMargin: 56
-                    }
-                    PermissionRow {
-                        objectName: "computerAudioRow"
-                        symbol: "qrc:/Tovrin/App/resources/speaker.svg"
-                        title: "Computer audio"
-                        detail: "The other people in Zoom, Teams and Meet. PulseAudio and PipeWire call it the monitor of your output device; only the audio is kept."
-                        status: root.permissions.computerAudio
-                        onAsk: root.permissions.requestComputerAudio()
-                        onOpenSettings: root.permissions.openSoundSettings()
-                    }
-                }
-            }
-            Text {
-                visible: root.permissions.computerAudio === PermissionsModel.NotAllowed
-                text: "Choose an output device with a monitor in Sound settings, then come back here."
-                font: TovrinFont.font(13, Font.Normal)
-                color: TovrinColor.secondaryText
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                Layout.fillWidth: true
-                Layout.topMargin: 14
-            }
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: Math.min(400, root.width - 48)
+            Layout.maximumWidth: Math.min(400, root.width - 48)
             PressableStyle {
                 id: continueButton
                 objectName: "continueButton"
@@ -208,6 +231,7 @@ Item {
             }
             Item { implicitHeight: 28 }
         }
+        Item { Layout.fillHeight: true }
     }
     Keys.onReturnPressed: root.permissions.finish()
 }

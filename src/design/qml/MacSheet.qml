@@ -11,7 +11,11 @@ Rectangle {
     property string closeTitle: "Done"
     default property alias content: contentArea.data
     property alias footer: footerRow.data
+    // Buttons of the sheet's own in its title bar, before the close button.
+    property alias actions: actionsRow.data
     readonly property bool hasFooter: footerRow.children.length > 0
+    // Off while something over the sheet (a dialog of its own) takes Escape.
+    property bool closesOnEscape: true
     signal close()
 
     color: TovrinColor.background
@@ -51,6 +55,11 @@ Rectangle {
                 maximumLineCount: 1
                 elide: Text.ElideRight
                 Layout.fillWidth: true
+            }
+            RowLayout {
+                id: actionsRow
+                spacing: 8
+                visible: children.length > 0
             }
             MacButtonStyle {
                 objectName: "sheetCloseButton"
@@ -94,7 +103,7 @@ Rectangle {
     // ambiguous, and none of them would fire.
     Shortcut {
         sequences: [StandardKey.Cancel] // qmllint disable unqualified
-        enabled: root.visible
+        enabled: root.visible && root.closesOnEscape
         onActivated: root.close()
     }
 }

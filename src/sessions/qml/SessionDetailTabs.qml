@@ -68,10 +68,16 @@ Item {
         easing.type: Easing.InOutQuad
     }
 
+    // Whether the titles are wider than the bar: then the bar ends in a menu of every tab.
+    readonly property bool overflows: list.contentWidth + list.leftMargin + list.rightMargin > root.width + 0.5
+
     ListView {
         id: list
         objectName: "sessionTabList"
-        anchors.fill: parent
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.right: moreTabs.visible ? moreTabs.left : parent.right
         orientation: ListView.Horizontal
         spacing: 20
         leftMargin: 24
@@ -113,6 +119,16 @@ Item {
                 onClicked: root.tabChosen(tabItem.modelData.tab)
             }
         }
+    }
+    MoreTabsButton {
+        id: moreTabs
+        visible: root.overflows
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        y: 5
+        titles: root.tabs.map(t => t.title)
+        selectedIndex: root.indexOfSelected()
+        onChosen: function (index) { root.tabChosen(root.tabs[index].tab) }
     }
     Rectangle {
         anchors.left: parent.left

@@ -179,7 +179,10 @@ Item {
                         spring: 1.755; damping: 0.285; epsilon: 0.001
                     }
 
-                    Item { Layout.fillHeight: true; Layout.minimumHeight: 48 }
+                    // The two gaps share what height is spare, at least 48 each in a window of
+                    // the usual height; a low one narrows them to 20 first, so the buttons still
+                    // show whole in the smallest window.
+                    Item { Layout.fillHeight: true; Layout.minimumHeight: 20 }
                     // Where the logo stands on this step.
                     Item {
                         id: welcomeLogoPlace
@@ -201,7 +204,7 @@ Item {
                         opacity: welcomeStep.titleIn
                         transform: Translate { y: 10 * (1 - welcomeStep.titleIn) }
                     }
-                    Item { Layout.fillHeight: true; Layout.minimumHeight: 48 }
+                    Item { Layout.fillHeight: true; Layout.minimumHeight: 20 }
                     ColumnLayout {
                         objectName: "providerButtons"
                         spacing: 10

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
 import Tovrin.App
-import Tovrin.Design
 
 // The needs-attention list over the window, while its model asks for it. The home screen makes
 // it by address the first time it is asked for, and keeps it.
@@ -25,7 +24,8 @@ Popup {
         sheet.source = ""
         popup.model.showNeedsAttention = false
     }
-    background: MacSheetBackground {}
+    // The sheet draws its own face.
+    background: Item {}
     // Loaded by address when shown, with the sheets it opens.
     onAboutToShow: sheet.setSource("NeedsAttentionListSheet.qml", { model: popup.model })
     Loader {

@@ -9,47 +9,50 @@ import Tovrin.App
 // personal task after a confirmation. The host shows it while model.showNeedsAttention holds;
 // the close button and Escape clear that flag. The add sheet, the confirmation and the failure
 // alert open over it.
-Rectangle {
+MacSheet {
     id: sheet
     required property HomeNeedsAttention model
 
     implicitWidth: 520
     implicitHeight: 600
-    color: TovrinColor.background
+    title: "Needs attention"
+    closeTitle: "Close"
+    // Escape belongs to the dialog over the list while one shows.
+    closesOnEscape: !sheet.overlayShown
+    onClose: sheet.model.showNeedsAttention = false
     Accessible.role: Accessible.Dialog
     Accessible.name: "Needs attention"
 
     readonly property bool overlayShown: sheet.model.showAddNeedsAttention || sheet.model.pendingDeleteTitle !== ""
                                          || sheet.model.deleteFailure !== ""
 
-    component CircleButton: AbstractButton {
-        id: circle
-        property string symbol
-        property real iconSize: 14
-        property color iconColor: TovrinColor.text
-        property color fill: TovrinColor.softChip
-        property color outline: "transparent"
-        property string tip
+    actions: AbstractButton {
+        id: addButton
+        objectName: "needsAttentionAdd"
         implicitWidth: 32
         implicitHeight: 32
+        focusPolicy: Qt.TabFocus
         Accessible.role: Accessible.Button
-        Accessible.onPressAction: circle.clicked()
-        ToolTip.visible: hovered && tip !== ""
+        Accessible.name: "Add needs attention task"
+        Accessible.onPressAction: addButton.clicked()
+        ToolTip.visible: hovered
         ToolTip.delay: 600
-        ToolTip.text: tip
+        ToolTip.text: "Add task"
+        onClicked: sheet.model.beginAdd()
+        FocusRing { target: addButton; radius: 16 }
         background: Rectangle {
             radius: width / 2
-            color: circle.fill
-            border.width: circle.outline.a > 0 ? 0.85 : 0
-            border.color: circle.outline
+            color: TovrinColor.attentionAddFill
+            border.width: 0.85
+            border.color: TovrinColor.attentionAddOutline
         }
         contentItem: Item {
             TovrinIcon {
                 anchors.centerIn: parent
-                width: circle.iconSize
-                height: circle.iconSize
-                name: circle.symbol
-                color: circle.iconColor
+                width: 14
+                height: 14
+                name: "plus"
+                color: TovrinColor.text
             }
         }
     }
@@ -63,50 +66,6 @@ Rectangle {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: sheet.model.rows
-
-        header: Item {
-            width: ListView.view.width
-            implicitHeight: headerRow.implicitHeight + 20
-            RowLayout {
-                id: headerRow
-                y: 20
-                width: parent.width
-                spacing: 10
-                Text {
-                    text: "Needs attention"
-                    textFormat: Text.PlainText
-                    font: TovrinFont.font(30)
-                    fontSizeMode: Text.HorizontalFit
-                    minimumPixelSize: 30 * 0.78
-                    color: TovrinColor.text
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    Layout.fillWidth: true
-                    Layout.minimumHeight: 44
-                    verticalAlignment: Text.AlignVCenter
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
-                }
-                CircleButton {
-                    objectName: "needsAttentionAdd"
-                    symbol: "plus"
-                    fill: TovrinColor.attentionAddFill
-                    outline: TovrinColor.attentionAddOutline
-                    tip: "Add task"
-                    Accessible.name: "Add needs attention task"
-                    onClicked: sheet.model.beginAdd() // qmllint disable unqualified
-                }
-                CircleButton {
-                    objectName: "needsAttentionClose"
-                    symbol: "xmark"
-                    iconSize: 12
-                    iconColor: TovrinColor.secondaryText
-                    tip: "Close"
-                    Accessible.name: "Close"
-                    onClicked: sheet.model.showNeedsAttention = false // qmllint disable unqualified
-                }
-            }
-        }
 
         footer: Item {
             width: ListView.view.width
@@ -263,19 +222,13 @@ Rectangle {
             Rectangle {
                 visible: !rowItem.last
                 x: 62
-                y: 50.5
+                y: (rowItem.first ? 10 : 0) + 50
                 width: parent.width - 62
                 height: 0.5
                 color: TovrinColor.separator
                 opacity: 0.55
             }
         }
-    }
-
-    Shortcut {
-        sequences: [StandardKey.Cancel] // qmllint disable unqualified
-        enabled: sheet.visible && !sheet.overlayShown
-        onActivated: sheet.model.showNeedsAttention = false
     }
 
     // A centred dialog over the sheet, shown while `wanted` holds.

@@ -138,21 +138,18 @@ SidebarPanel {
         Accessible.ignored: text === ""
     }
 
-    // In a window too low for all of it the column scrolls, so its last rows (the account
-    // button) stay reachable; otherwise it fills the sidebar and stays put.
-    Flickable {
-        id: columnScroll
-        anchors.fill: parent
-        contentHeight: Math.max(height, column.implicitHeight + 20)
-        boundsBehavior: Flickable.StopAtBounds
-        interactive: contentHeight > height
-        clip: true
+    // The column above the foot: its two lists share what height the window leaves and scroll
+    // inside their share, down to a few rows each, so the foot (the recording line and the
+    // account button) always shows at the window's bottom.
     ColumnLayout {
         id: column
-        x: 10
-        y: 10
-        width: columnScroll.width - 20
-        height: columnScroll.contentHeight - 20
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: foot.top
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        anchors.topMargin: 10
         spacing: 0
 
         // Header
@@ -235,11 +232,16 @@ SidebarPanel {
             Binding on cacheBuffer { value: 0; when: AppServices.firstScreenPending }
             Binding on displayMarginEnd { value: -1; when: AppServices.firstScreenPending }
             Layout.fillWidth: true
+            // Fills, so a low window narrows it down to its minimum (a list that does not fill
+            // keeps its preferred height, and pushed the rows below it out of the window).
+            Layout.fillHeight: true
             Layout.minimumHeight: visible ? root.model.sessionsMinHeight : 0
             Layout.preferredHeight: visible ? root.model.sessionsMaxHeight : 0
             Layout.maximumHeight: visible ? root.model.sessionsMaxHeight : 0
+            // Drawn whenever rows lie past the list's share, not only while it scrolls: the
+            // hidden rows are seen to be there.
             ScrollBar.vertical: ScrollBar {
-                policy: root.model.sessionsCount * 31 > root.model.sessionsMinHeight ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+                policy: sessionsList.contentHeight > sessionsList.height + 0.5 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
             delegate: MacSidebarRow {
                 id: sessionRow
@@ -320,7 +322,9 @@ SidebarPanel {
             Layout.fillHeight: true
             Layout.minimumHeight: visible ? root.model.projectsMinHeight : 0
             Layout.maximumHeight: visible ? root.model.projectsHeight : 0
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.vertical: ScrollBar {
+                policy: root.model.projectsHeight > projectsList.height + 0.5 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
             // One item per row: a lecture's add row or an item row, whichever the row's kind is.
             delegate: Item {
                 id: slot
@@ -454,6 +458,18 @@ SidebarPanel {
             Layout.fillHeight: true
             Layout.minimumHeight: 12
         }
+    }
+
+    ColumnLayout {
+        id: foot
+        objectName: "sidebarFoot"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        anchors.bottomMargin: 10
+        spacing: 0
 
         // The recording line, while a capture records.
         AbstractButton {
@@ -540,7 +556,6 @@ SidebarPanel {
                 }
             }
         }
-    }
     }
 
     // The one confirmation for deleting or leaving, over the window. Escape and Cancel go

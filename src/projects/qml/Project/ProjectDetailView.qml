@@ -90,6 +90,7 @@ Item {
                         onClicked: root.model.back()
                     }
                     ProjectDetailTabs {
+                        id: projectTabs
                         objectName: "projectTabs"
                         Layout.leftMargin: 4
                         Layout.fillHeight: true
@@ -101,6 +102,16 @@ Item {
                         titles: root.model.tabTitles
                         selectedTab: root.model.selectedTab
                         onTabChosen: function (tab) { root.model.selectedTab = tab }
+                    }
+                    // Every tab by a menu, while the bar is too narrow to show them all.
+                    MoreTabsButton {
+                        visible: projectTabs.contentWidth > projectTabs.width + 0.5
+                        titles: root.model.tabTitles
+                        selectedIndex: root.model.selectedTab
+                        onChosen: function (index) {
+                            root.model.selectedTab = index
+                            projectTabs.centre(index, false)
+                        }
                     }
                     Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
                     ProjectHeaderMembersButton {
@@ -219,7 +230,6 @@ Item {
                                 headerAccessory: Component {
                                     ProjectFilesContent {
                                         id: addMeetingButton
-                                        width: 200
                                         model: root.model.files(ProjectFilesContentModel.Meetings, addMeetingButton) // qmllint disable unqualified
                                         showsAddButton: true
                                         showsList: false
