@@ -481,9 +481,9 @@ void PulseCapture::onRead(pa_stream *s, size_t readable, void *user)
         const double now = audioHostSeconds();
         const double bound = now - double(self->m_framesSinceAnchor + frames) / spec->rate;
         if (!self->m_anchored) {
+            // Frames of holes before the first audio count from the anchor as well.
             self->m_anchored = true;
             self->m_anchor = bound;
-            self->m_framesSinceAnchor = 0;
             self->m_missingSinceAnchor = 0;
             self->m_stretchFrames = 0;
         } else if (bound < self->m_anchor) {
