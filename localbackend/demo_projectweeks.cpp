@@ -138,7 +138,7 @@ void seed(LocalBackend &b, const QJsonObject &account)
     b.state().table(QStringLiteral("tovrin_project_workspaces")).insert(QJsonObject{
         {QStringLiteral("id"), launch},
         {QStringLiteral("revision"), 3},
-        {QStringLiteral("updatingReads"), 3},
+        {QStringLiteral("updatingReads"), 0},
         {QStringLiteral("failed"), QJsonArray{unread}},
         {QStringLiteral("meetings"), QString()},
     });

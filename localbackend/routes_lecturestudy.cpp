@@ -378,8 +378,8 @@ const QString noNotes = QStringLiteral("This lecture has no study notes yet. Cre
 } // namespace
 
 // The demo's study state of one lecture: its deck and questions written, and for the user a
-// few cards reviewed (one due, one mastered, one coming back in a few days) and one answer
-// graded.
+// deck studied before: every card reviewed, in turn one due again, one mastered and one coming
+// back in a few days (so the cards to review now are the due ones), and one answer graded.
 void lectureStudyDemo(LocalBackend &b, const QJsonObject &session, const QString &userId)
 {
     const QString sessionId = text(session, "id");
@@ -394,8 +394,8 @@ void lectureStudyDemo(LocalBackend &b, const QJsonObject &session, const QString
         };
         const QList<QJsonObject> entries{entry(2, 10, 2.5, -1), entry(3, 30, 2.6, 20), entry(1, 6, 2.5, 3)};
         QJsonObject progress;
-        for (qsizetype i = 0; i < std::min(cards.size(), entries.size()); ++i)
-            progress.insert(text(cards.at(i).toObject(), "id"), entries.at(i));
+        for (qsizetype i = 0; i < cards.size(); ++i)
+            progress.insert(text(cards.at(i).toObject(), "id"), entries.at(i % entries.size()));
         b.state().table(progressTable).upsert(QJsonObject{{QStringLiteral("id"), progressKey(sessionId, userId)},
                                                           {QStringLiteral("cards"), progress}});
     }

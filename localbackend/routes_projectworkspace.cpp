@@ -173,9 +173,10 @@ QJsonObject workspaceRow(LocalBackend &b, const QString &projectId)
     Table &table = b.state().table(workspaces);
     if (const auto row = table.find(projectId))
         return *row;
+    // A workspace seen for the first time has its meetings read already.
     const QJsonObject row{{QStringLiteral("id"), projectId},
                           {QStringLiteral("revision"), 1},
-                          {QStringLiteral("updatingReads"), updatingReads},
+                          {QStringLiteral("updatingReads"), 0},
                           {QStringLiteral("failed"), QJsonArray{}},
                           {QStringLiteral("meetings"), QString()}};
     table.insert(row);

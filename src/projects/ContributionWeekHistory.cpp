@@ -103,13 +103,13 @@ QList<ContributionHistoryBlock> ContributionWeekHistory::blocks() const
                 {QStringLiteral("initial"), NativeContributionCalendar::label(day, QStringLiteral("EEEEE"))},
                 {QStringLiteral("marked"), !titles.isEmpty()},
                 {QStringLiteral("accessibleName"),
-                 NativeContributionCalendar::label(day, QStringLiteral("MMMd")) + QStringLiteral(": ")
+                 NativeContributionCalendar::label(day, QStringLiteral("MMM d")) + QStringLiteral(": ")
                      + (titles.isEmpty() ? QStringLiteral("No completed work") : titles.join(QStringLiteral("; ")))}});
         }
         for (const NativeContributionRecord &record : group)
             block.items.append(QVariantMap{
                 {QStringLiteral("title"), record.title},
-                {QStringLiteral("dayLabel"), NativeContributionCalendar::label(recordDay(record, m_snapshot), QStringLiteral("MMMd"))}});
+                {QStringLiteral("dayLabel"), NativeContributionCalendar::label(recordDay(record, m_snapshot), QStringLiteral("MMM d"))}});
         blocks.append(block);
     }
     return blocks;

@@ -666,7 +666,7 @@ ContributionTaskRow NativeProjectContributionViewModel::rowOf(const ProjectCloud
     if (row.done && completed.isValid())
         row.completedLine = QStringLiteral("Completed ")
             + NativeContributionCalendar::label(NativeContributionCalendar::day(completed, m_snapshot.timeZone),
-                                                QStringLiteral("MMMd"));
+                                                QStringLiteral("MMM d"));
     if (!task.sourceSessionTitle.isEmpty() && !task.sourceSessionId.isEmpty())
         row.fromLine = QStringLiteral("From ") + task.sourceSessionTitle;
     row.busy = m_busyId == task.id;

@@ -1,5 +1,4 @@
 #include "projects/ProjectInfoSheetModel.h"
-#include "platform/LocalizedDateFormat.h"
 
 #include "account/AccountRecords.h"
 #include "design/TovrinClick.h"
@@ -33,12 +32,13 @@ void ProjectInfoSheetModel::load(const ProjectRowData &project, bool administers
     emit languageChanged();
 }
 
-QString ProjectInfoSheetModel::formatDate(const QString &value, const QTimeZone &zone, const QLocale &locale) const
+QString ProjectInfoSheetModel::formatDate(const QString &value, const QTimeZone &zone) const
 {
     const std::optional<QDateTime> date = m_readDate ? m_readDate(value, zone) : std::nullopt;
     if (!date)
         return value;
-    return LocalizedDateFormat::format(*date, QStringLiteral("MMMdjmm"), locale, zone);
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toString(date->toTimeZone(zone), QStringLiteral("MMM d, h:mm AP"));
 }
 
 QString ProjectInfoSheetModel::updatedText(const std::optional<ProjectCloudSnapshot> &snapshot, const QTimeZone &zone) const

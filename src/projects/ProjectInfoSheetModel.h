@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QDateTime>
 #include <QString>
-#include <QLocale>
 #include <QTimeZone>
 #include <QVariantList>
 #include <functional>
@@ -42,10 +41,9 @@ public:
     // The sheet is shown for this row; an administrator deletes and picks the language.
     void load(const ProjectRowData &project, bool administers);
 
-    // Month, day and short time in the locale's order and words, in the given zone; a text that
-    // is no date comes back unchanged.
-    QString formatDate(const QString &value, const QTimeZone &zone = QTimeZone::systemTimeZone(),
-                       const QLocale &locale = QLocale::system()) const;
+    // "Mar 4, 2:05 PM" in the given zone, in fixed English whatever the user's language; a text
+    // that is no date comes back unchanged.
+    QString formatDate(const QString &value, const QTimeZone &zone = QTimeZone::systemTimeZone()) const;
     QString updatedText(const std::optional<ProjectCloudSnapshot> &snapshot,
                         const QTimeZone &zone = QTimeZone::systemTimeZone()) const;
     static int sheetHeight(bool canDelete, bool hasUpdated);

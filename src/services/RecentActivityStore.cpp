@@ -1,5 +1,4 @@
 #include "services/RecentActivityStore.h"
-#include "platform/LocalizedDateFormat.h"
 
 #include "backend/models/NativeSessionRecord.h"
 #include "platform/Clock.h"
@@ -86,9 +85,10 @@ std::optional<QDateTime> RecentActivityStore::parseDate(const QString &text, con
     return day.startOfDay(zone).toUTC();
 }
 
-QString RecentActivityStore::timeText(const QDateTime &date, const QTimeZone &zone, const QLocale &locale)
+QString RecentActivityStore::timeText(const QDateTime &date, const QTimeZone &zone)
 {
-    return LocalizedDateFormat::format(date, QStringLiteral("jmm"), locale, zone);
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toString(date.toTimeZone(zone), QStringLiteral("h:mm AP"));
 }
 
 QString RecentActivityStore::storedText(const QDateTime &date)

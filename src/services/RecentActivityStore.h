@@ -48,9 +48,8 @@ public:
     // A backend date-time (with or without a fraction), else a bare "yyyy-MM-dd" as midnight in
     // `zone`; surrounding white space is ignored.
     static std::optional<QDateTime> parseDate(const QString &text, const QTimeZone &zone = QTimeZone::systemTimeZone());
-    // The time of day of a row as the locale writes a short time ("9:41 AM", "09:41"), in `zone`.
-    static QString timeText(const QDateTime &date, const QTimeZone &zone = QTimeZone::systemTimeZone(),
-                            const QLocale &locale = QLocale::system());
+    // The time of day of a row, "9:41 AM" in `zone`: US English whatever the user's language.
+    static QString timeText(const QDateTime &date, const QTimeZone &zone = QTimeZone::systemTimeZone());
     // How a visit is stored: UTC with milliseconds, "2025-03-04T09:41:07.123Z".
     static QString storedText(const QDateTime &date);
 

@@ -1,9 +1,13 @@
 // Dates and times shown to the user follow the user's locale: the same moments written for a US
 // and a German user, in the order and words of each (the day-first order, the 24-hour clock),
-// never a US pattern with the other locale's month names. (The deadline checklist's texts and a lecture
-// task's due label are fixed English in every locale.)
+// never a US pattern with the other locale's month names. The texts that are stored, compared or
+// fixed in their words (a task's due text, a project's "Updated" date, a visit's time, a
+// contribution's day, a lecture task's due label, a timeline date) are US English in every
+// locale. The program runs with a German system locale (see main).
 #include "app/home/NeedsAttentionGrouping.h"
 #include "backend/models/NativeMeetingRecord.h"
+#include "backend/projects/NativeContribution.h"
+#include "backend/projects/ProjectCloudMapper.h"
 #include "backend/models/NativeSessionRecord.h"
 #include "backend/classes/NativeLectureMaterial.h"
 #include "meetings/MeetingTexts.h"
@@ -26,6 +30,8 @@ class TestLocaleTexts : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QCOMPARE(QLocale::system().name(), QStringLiteral("de_DE")); }
+
     void texts_data()
     {
         QTest::addColumn<QString>("locale");
@@ -47,28 +53,38 @@ private slots:
             return parsed.isValid() ? std::optional(parsed) : std::nullopt;
         });
 
+        const QLocale before;
         for (const QString &name : {QStringLiteral("en_US"), QStringLiteral("de_DE")}) {
             const QLocale locale(name);
+            QLocale::setDefault(locale);
             const bool us = name == QLatin1String("en_US");
             const auto row = [&](const char *what, const QString &text, const QString &en, const QString &de) {
                 QTest::addRow("%s %s", qPrintable(name), what) << name << text << (us ? en : de);
             };
             row("meeting start", MeetingDisplay::timeText(meeting, berlin, locale), "10:34 AM", "10:34");
-            row("visited", RecentActivityStore::timeText(morning().addSecs(-360), berlin, locale), "10:28 AM", "10:28");
             row("session today", NativeSessionRecord::formatTime(meetingStart, now, locale, berlin), "10:34 AM", "10:34");
             row("session a week ago", NativeSessionRecord::formatTime(earlier, now, locale, berlin), "Dec 12", "12. Dez.");
             row("meeting header", NativeMeetingRecord::formatDateTime(meetingStart, locale, berlin), "Dec 19, 10:34 AM",
                 "19. Dez., 10:34");
-            row("project updated", sheet.formatDate(meetingStart, berlin, locale), "Dec 19, 10:34 AM", "19. Dez., 10:34");
-            row("attention item", NeedsAttentionDue::text("Ship", morning(), true, berlin, locale),
-                "Ship due Dec 19, 2026, 10:34 AM", "Ship due 19. Dez. 2026, 10:34");
-            // A lecture task's due label is fixed English in every locale.
-            const QLocale before;
-            QLocale::setDefault(locale);
-            row("lecture action", action.dueLabel(now), "Sat, Dec 19 \u00B7 9:05 AM", "Sat, Dec 19 \u00B7 9:05 AM");
-            row("lecture action next year", nextYear.dueLabel(now), "Mon, Jan 4, 2027", "Mon, Jan 4, 2027");
-            QLocale::setDefault(before);
+
+            // Fixed English, whatever the user's locale.
+            const auto fixed = [&](const char *what, const QString &text, const QString &en) { row(what, text, en, en); };
+            fixed("attention item", NeedsAttentionDue::text("Ship", morning(), true, berlin), "Ship due Dec 19, 2026, 10:34 AM");
+            fixed("attention item, date only", NeedsAttentionDue::text("Ship", morning(), false, berlin),
+                  "Ship due Dec 19, 2026");
+            fixed("project updated", sheet.formatDate(meetingStart, berlin), "Dec 19, 10:34 AM");
+            fixed("visited", RecentActivityStore::timeText(morning().addSecs(-360), berlin), "10:28 AM");
+            fixed("contribution day", NativeContributionCalendar::label(QStringLiteral("2026-12-19"), QStringLiteral("MMM d")),
+                  "Dec 19");
+            fixed("contribution weekday", NativeContributionCalendar::label(QStringLiteral("2026-12-19"), QStringLiteral("EEEEE")),
+                  "S");
+            fixed("contribution week", NativeContributionCalendar::weekLabel(QStringLiteral("2026-12-14")),
+                  QStringLiteral("Dec 14 \u2013 Dec 20, 2026"));
+            fixed("timeline date", ProjectCloudMapper::formatTimelineDate(meetingStart), "Dec 19, 2026, 09:34 UTC");
+            fixed("lecture action", action.dueLabel(now), "Sat, Dec 19 \u00B7 9:05 AM");
+            fixed("lecture action next year", nextYear.dueLabel(now), "Mon, Jan 4, 2027");
         }
+        QLocale::setDefault(before);
     }
     void texts()
     {
@@ -90,5 +106,12 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLocaleTexts)
+// A German user's system: the fixed texts may not follow it.
+int main(int argc, char **argv)
+{
+    qputenv("LC_ALL", "de_DE.UTF-8");
+    QCoreApplication app(argc, argv);
+    TestLocaleTexts test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_localetexts.moc"

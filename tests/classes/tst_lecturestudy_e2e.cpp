@@ -57,14 +57,20 @@ private slots:
         QCOMPARE(model->message(), "");
         QVERIFY(model->cards().size() >= 5);
         QVERIFY(model->cards().first().examHint); // exam hints lead the deck
-        // The demo account reviewed three cards: one due again, one mastered, one soon.
-        QCOMPARE(model->progress().size(), 3);
-        const qint64 freshBefore = model->stats().value("fresh").toInteger();
-        QCOMPARE(model->stats().value("mastered").toInteger(), 1);
-        QCOMPARE(model->stats().value("due").toInteger(), 1);
+        // The demo account studied the deck before: every card reviewed, in turn one due again,
+        // one mastered and one back soon. The pass holds the due cards, so the counts line and
+        // the position count the same cards.
+        const int cards = int(model->cards().size());
+        QCOMPARE(model->progress().size(), cards);
+        const int due = (cards + 2) / 3;
+        QCOMPARE(model->stats().value("fresh").toInteger(), 0);
+        QCOMPARE(model->stats().value("mastered").toInteger(), (cards + 1) / 3);
+        QCOMPARE(model->stats().value("due").toInteger(), due);
         QVERIFY(!model->nextReviewLine().isEmpty());
         const int passSize = int(model->queue().size());
-        QCOMPARE(passSize, int(freshBefore) + 1);
+        QCOMPARE(passSize, due);
+        QCOMPARE(model->countsLine(), u"%1 cards \u00B7 %2 due \u00B7 %3 mastered"_s.arg(cards).arg(due).arg((cards + 1) / 3));
+        QCOMPARE(model->positionText(), u"1 of %1"_s.arg(due));
         QCOMPARE(model->intervalLabel(*model->current(), u"good"_s), "25 days"); // reps 2, 10 days, ease 2.5
 
         const QString againId = model->current()->id;

@@ -163,9 +163,8 @@ private slots:
         QVERIFY(days("bad").isEmpty());
         QCOMPARE(label("2026-03-08", "EEEEE"), "S");
         QCOMPARE(label("2026-03-09", "EEEEE"), "M");
-        QCOMPARE(label("2026-03-03", "MMMd", QLocale(QStringLiteral("en_US"))), "Mar 3");
-        QCOMPARE(label("2026-03-03", "MMMd", QLocale(QStringLiteral("de_DE"))), "3. M\u00E4rz");
-        QCOMPARE(label("nope", "MMMd"), "nope");
+        QCOMPARE(label("2026-03-03", "MMM d"), "Mar 3");
+        QCOMPARE(label("nope", "MMM d"), "nope");
         QVERIFY(timestamp("2026-03-04T10:00:00.123Z").isValid());
         QVERIFY(!timestamp("2026-03-04").isValid());
         QVERIFY(!timestamp("2026-03-04 10:00:00Z").isValid());

@@ -1,6 +1,7 @@
-// The Overview tab's loader against tovrin-localbackend's demo project: the weeks load with
-// quotes and typed fields, the current week is read again while the loader polls, the unread
-// meeting comes back after a retry, and with the backend gone the saved copy shows.
+// The Overview tab's loader against tovrin-localbackend's demo project: the weeks load read,
+// with quotes and typed fields; a meeting added to the project has the current week read again
+// while the loader polls; the unread meeting comes back after a retry; and with the backend
+// gone the saved copy shows.
 #include "LocalBackendFixture.h"
 #include "projects/ProjectWeeklyWorkspaceViewModel.h"
 #include "support/FakeAccount.h"
@@ -10,6 +11,7 @@
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTest>
 
 class TestProjectWeeklyE2E : public QObject
@@ -20,6 +22,7 @@ class TestProjectWeeklyE2E : public QObject
     TempFolders folders;
     FakeAccount account;
     ProjectRowData launch;
+    QString demoToken;
     int sleeps = 0;
 
     std::unique_ptr<ProjectWeeklyWorkspaceViewModel> make()
@@ -59,6 +62,7 @@ private slots:
             }
         }
         QVERIFY(!launch.id.isEmpty());
+        demoToken = token;
     }
 
     void loadsPollsRetriesAndShowsTheSavedCopy()
@@ -67,7 +71,22 @@ private slots:
         waitTask(vm->reloadWhileUpdating(std::make_shared<NativeCancellation>()));
         QCOMPARE(vm->message(), QString());
         QCOMPARE(vm->content(), QStringLiteral("weeks"));
-        // The server reads the current week for a few reads; the loop waited until it was done.
+        // The demo's weeks are read: nothing to poll for.
+        QCOMPARE(sleeps, 0);
+        QVERIFY(!vm->response()->progress->weeks->at(0).updating.value_or(false));
+
+        // A meeting joins the project: the server reads the current week for a few reads, and
+        // the loop waits until it is done.
+        const QString at = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+        const QJsonObject meeting{{"id", "weekly-e2e-standup"}, {"title", "Stand-up"}, {"project_id", launch.id},
+                                  {"session_type", "meeting"}, {"created_at", at},
+                                  {"data", QJsonObject{{"title", "Stand-up"}, {"occurredAt", at}, {"createdAt", at}}}};
+        QCOMPARE(backend.request("POST", "/rest/v1/tovrin_sessions", QJsonDocument(meeting).toJson(QJsonDocument::Compact),
+                                 {{"apikey", backend.anonKey.toUtf8()}, {"Authorization", "Bearer " + demoToken.toUtf8()}})
+                     .status,
+                 201);
+        waitTask(vm->reloadWhileUpdating(std::make_shared<NativeCancellation>()));
+        QCOMPARE(vm->message(), QString());
         QVERIFY(sleeps >= 1 && sleeps < ProjectWeeklyWorkspaceViewModel::maxPolls);
         const auto &weeks = *vm->response()->progress->weeks;
         QVERIFY(weeks.size() >= 3);

@@ -1,5 +1,4 @@
 #include "app/home/NeedsAttentionGrouping.h"
-#include "platform/LocalizedDateFormat.h"
 
 #include <QCollator>
 #include <QHash>
@@ -111,11 +110,10 @@ NeedsAttentionDueInfo info(const QDateTime &date, bool includesTime, const QTime
     return {QString(), localDateKey(date.toTimeZone(zone).date().startOfDay(zone), zone), QStringLiteral("date")};
 }
 
-QString text(const QString &title, const QDateTime &date, bool includesTime, const QTimeZone &zone,
-             const QLocale &locale)
+QString text(const QString &title, const QDateTime &date, bool includesTime, const QTimeZone &zone)
 {
-    const QString skeleton = includesTime ? QStringLiteral("yMMMdjmm") : QStringLiteral("yMMMd");
-    return title + QStringLiteral(" due ") + LocalizedDateFormat::format(date, skeleton, locale, zone);
+    const QString pattern = includesTime ? QStringLiteral("MMM d, yyyy, h:mm AP") : QStringLiteral("MMM d, yyyy");
+    return title + QStringLiteral(" due ") + posix().toString(date.toTimeZone(zone), pattern);
 }
 
 } // namespace NeedsAttentionDue

@@ -51,10 +51,10 @@ struct NeedsAttentionDueInfo
 namespace NeedsAttentionDue {
 
 NeedsAttentionDueInfo info(const QDateTime &date, bool includesTime, const QTimeZone &zone = QTimeZone::systemTimeZone());
-// The title, " due ", then month, day and year (and the short time when timed) in the locale's
-// order and words.
+// The title, " due ", then "MMM d, yyyy" (with ", h:mm AM" when timed) in fixed English: the text
+// is stored with the task and read on every device, whatever its reader's language.
 QString text(const QString &title, const QDateTime &date, bool includesTime,
-             const QTimeZone &zone = QTimeZone::systemTimeZone(), const QLocale &locale = QLocale::system());
+             const QTimeZone &zone = QTimeZone::systemTimeZone());
 // "yyyy-MM-dd" of the local day.
 QString localDateKey(const QDateTime &date, const QTimeZone &zone = QTimeZone::systemTimeZone());
 

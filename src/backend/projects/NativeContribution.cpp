@@ -1,5 +1,4 @@
 #include "backend/projects/NativeContribution.h"
-#include "platform/LocalizedDateFormat.h"
 
 #include "backend/models/NativeLenientReaders.h"
 #include "backend/projects/ProjectCloudMapper.h"
@@ -175,19 +174,24 @@ QStringList days(const QString &weekKey)
     return out;
 }
 
-QString label(const QString &dayKey, const QString &skeleton, const QLocale &locale)
+QString label(const QString &dayKey, const QString &format)
 {
     const QDateTime noon = noonOf(dayKey);
     if (!noon.isValid())
         return dayKey;
-    return LocalizedDateFormat::format(noon.toUTC(), skeleton, locale, QTimeZone::utc());
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QDateTime utc = noon.toUTC();
+    // Qt's patterns have no narrow weekday.
+    if (format == QLatin1String("EEEEE"))
+        return english.dayName(utc.date().dayOfWeek(), QLocale::NarrowFormat);
+    return english.toString(utc, format);
 }
 
 QString weekLabel(const QString &weekKey)
 {
     const QStringList weekDays = days(weekKey);
     const QString last = weekDays.isEmpty() ? weekKey : weekDays.constLast();
-    return label(weekKey, QStringLiteral("MMMd")) + QStringLiteral(" \u2013 ") + label(last, QStringLiteral("yMMMd"));
+    return label(weekKey, QStringLiteral("MMM d")) + QStringLiteral(" \u2013 ") + label(last, QStringLiteral("MMM d, yyyy"));
 }
 
 } // namespace NativeContributionCalendar

@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
-#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -41,10 +40,10 @@ QString day(const QDateTime &instant, const QString &timeZone);
 QString week(const QDateTime &instant, const QString &timeZone, int startsOn);
 // The week's seven day keys; empty when the key is no date.
 QStringList days(const QString &weekKey);
-// The day written from a skeleton ("MMMd", "EEEEE" for the narrow weekday) in the locale's order
-// and words; the key itself when it is no date.
-QString label(const QString &dayKey, const QString &skeleton, const QLocale &locale = QLocale::system());
-// "Mar 2 – Mar 8, 2026" in the user's locale: only the end carries the year.
+// The day in a date pattern ("MMM d", "EEEEE" for the narrow weekday), in US English whatever
+// the user's language; the key itself when it is no date.
+QString label(const QString &dayKey, const QString &format);
+// "Mar 2 – Mar 8, 2026": only the end carries the year.
 QString weekLabel(const QString &weekKey);
 
 } // namespace NativeContributionCalendar
