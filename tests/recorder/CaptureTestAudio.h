@@ -423,17 +423,19 @@ public:
     }
 
     // After stop(): whether the recording covers [from, to] (host seconds) and lacks the tone in a
-    // 20 ms window of it.
+    // 20 ms window of it. The windows slide by 5 ms: a glitch that one recording has in the middle
+    // of a window may fall on the edge of two in the other, where neither window loses the tone.
     bool lacksTone(double frequency, double from, double to) const
     {
+        const int rate = PCMTrackWriter::sampleRate;
+        const int window = rate / 50, hop = rate / 200;
         for (const Segment &segment : m_segments) {
             if (!std::isfinite(segment.start) || from < segment.start || to > segment.start + segment.seconds())
                 continue;
-            const int first = int(std::floor((from - segment.start) / 0.02));
-            const int last = int(std::floor((to - segment.start) / 0.02));
-            const auto profile = toneProfile(segment.samples, frequency);
-            for (int w = std::max(first, 0); w <= last && w < int(profile.size()); ++w) {
-                if (profile[size_t(w)] <= 0.25)
+            const qint64 first = qint64((from - segment.start) * rate);
+            const qint64 last = qint64((to - segment.start) * rate) - window;
+            for (qint64 at = std::max<qint64>(first, 0); at <= last && at + window <= qint64(segment.samples.size()); at += hop) {
+                if (toneAmplitude(segment.samples.data() + at, window, frequency) <= 0.25)
                     return true;
             }
             return false;
