@@ -15,6 +15,32 @@ double audioHostSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
+namespace {
+std::atomic<qint64> overflowCount{0};
+std::atomic<qint64> shortfallCount{0};
+std::atomic<qint64> shortfallMicroseconds{0};
+} // namespace
+
+AudioCaptureLosses audioCaptureLosses()
+{
+    AudioCaptureLosses losses;
+    losses.overflows = overflowCount.load();
+    losses.shortfalls = shortfallCount.load();
+    losses.shortfallSeconds = double(shortfallMicroseconds.load()) / 1e6;
+    return losses;
+}
+
+void countAudioOverflow()
+{
+    ++overflowCount;
+}
+
+void countAudioShortfall(double seconds)
+{
+    ++shortfallCount;
+    shortfallMicroseconds += qint64(seconds * 1e6);
+}
+
 bool AudioBackend::openSoundSettings()
 {
     // Fixed programs and arguments, started without a shell.

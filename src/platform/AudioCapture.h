@@ -17,6 +17,20 @@
 // Seconds on the monotonic clock, with sub-millisecond precision.
 double audioHostSeconds();
 
+// Audio the captures of this process lost, counted on their audio threads since the program
+// started (each loss is logged too). An overflow is the server's notice that a stream's buffer
+// ran over; a shortfall is a stretch in which a stream delivered less audio than the monotonic
+// clock says passed (the server, or the device, dropped it before the capture could read it).
+struct AudioCaptureLosses
+{
+    qint64 overflows = 0;
+    qint64 shortfalls = 0;
+    double shortfallSeconds = 0;
+};
+AudioCaptureLosses audioCaptureLosses();
+void countAudioOverflow();
+void countAudioShortfall(double seconds);
+
 // A failure of the sound server or a device, with the sentence for the user.
 class AudioError : public TovrinError
 {

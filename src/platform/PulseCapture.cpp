@@ -20,6 +20,14 @@ constexpr int connectAttempts = 8;
 constexpr double placingSeconds = 2.0;
 // How long a capture waits for the server to start its stream.
 constexpr pa_usec_t readyTimeoutUs = 2'000'000;
+// What the server may hold for a stream that is not read: 4 MiB, about 11 s of 48 kHz stereo
+// float and 0.6 s at 192 kHz with eight channels, so that a busy machine that keeps the capture's
+// thread from running for a while loses nothing. Asked for, not left to the server's default.
+constexpr uint32_t maxBufferBytes = 4u << 20;
+// Audio a stream delivers later than the clock says, by more than this, over a stretch of this
+// many seconds, is counted as lost: less than that is the server's scheduling.
+constexpr double missingThreshold = 0.03;
+constexpr double missingStretchSeconds = 2.0;
 
 } // namespace
 
@@ -205,9 +213,10 @@ bool PulseCapture::connectStream_locked(const QString &source, QString *problem,
     pa_stream_set_state_callback(m_stream, &PulseCapture::onStreamState, this);
     pa_stream_set_read_callback(m_stream, &PulseCapture::onRead, this);
     pa_stream_set_moved_callback(m_stream, &PulseCapture::onMoved, this);
+    pa_stream_set_overflow_callback(m_stream, &PulseCapture::onOverflow, this);
 
     pa_buffer_attr attr{};
-    attr.maxlength = uint32_t(-1);
+    attr.maxlength = maxBufferBytes;
     attr.tlength = uint32_t(-1);
     attr.prebuf = uint32_t(-1);
     attr.minreq = uint32_t(-1);
@@ -219,6 +228,8 @@ bool PulseCapture::connectStream_locked(const QString &source, QString *problem,
         flags |= PA_STREAM_FIX_CHANNELS;
     m_anchored = false;
     m_framesSinceAnchor = 0;
+    m_missingSinceAnchor = 0;
+    m_stretchFrames = 0;
     m_specKnown = false;
     if (pa_stream_connect_record(m_stream, source.toUtf8().constData(), &attr, pa_stream_flags_t(flags)) < 0) {
         *problem = QStringLiteral("The sound server refused the recording stream.");
@@ -286,6 +297,7 @@ void PulseCapture::dropStream_locked()
     pa_stream_set_state_callback(m_stream, nullptr, nullptr);
     pa_stream_set_read_callback(m_stream, nullptr, nullptr);
     pa_stream_set_moved_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_overflow_callback(m_stream, nullptr, nullptr);
     pa_stream_disconnect(m_stream);
     pa_stream_unref(m_stream);
     m_stream = nullptr;
@@ -465,16 +477,39 @@ void PulseCapture::onRead(pa_stream *s, size_t readable, void *user)
         }
         // The end of this buffer was captured no later than now, so the stream started no
         // later than now minus every frame read so far. The tightest such bound is the
-        // anchor; counting frames from it keeps buffers back to back. A bound far later
-        // than the anchor means audio was lost, and the anchor moves to it.
+        // anchor; counting frames from it keeps buffers back to back.
         const double now = audioHostSeconds();
         const double bound = now - double(self->m_framesSinceAnchor + frames) / spec->rate;
-        if (!self->m_anchored || bound - self->m_anchor > 0.5) {
+        if (!self->m_anchored) {
+            // Frames of holes before the first audio count from the anchor as well.
             self->m_anchored = true;
-            self->m_anchor = now - double(frames) / spec->rate;
-            self->m_framesSinceAnchor = 0;
-        } else if (bound < self->m_anchor) {
             self->m_anchor = bound;
+            self->m_missingSinceAnchor = 0;
+            self->m_stretchFrames = 0;
+        } else if (bound < self->m_anchor) {
+            // Audio on time again below the old anchor: nothing of what was found missing stands.
+            self->m_missingSinceAnchor = 0;
+            self->m_anchor = bound;
+        }
+        // A bound later than the anchor is audio that never came, or a thread that was kept from
+        // running: that one reads the buffers that waited meanwhile all at once, the first of them
+        // late and the last on time. So only the lowest bound over a stretch of audio counts: later
+        // than the anchor (past what was already found) it is audio lost, counted; half a second
+        // or more, the anchor moves up by it, so that what follows keeps its place in time (the
+        // writer fills the gap with silence). A stall alone moves nothing.
+        if (self->m_stretchFrames == 0 || bound < self->m_stretchLowest)
+            self->m_stretchLowest = bound;
+        self->m_stretchFrames += frames;
+        if (self->m_stretchFrames >= qint64(missingStretchSeconds * spec->rate)) {
+            const double missing = self->m_stretchLowest - self->m_anchor - self->m_missingSinceAnchor;
+            if (missing > missingThreshold) {
+                self->noteMissing_locked(missing);
+                if (missing >= 0.5)
+                    self->m_anchor += missing;
+                else
+                    self->m_missingSinceAnchor += missing;
+            }
+            self->m_stretchFrames = 0;
         }
         const double stamp = self->m_anchor + double(self->m_framesSinceAnchor) / spec->rate;
         if (self->m_onData && frames > 0) {
@@ -490,6 +525,24 @@ void PulseCapture::onRead(pa_stream *s, size_t readable, void *user)
         self->m_framesSinceAnchor += frames;
         pa_stream_drop(s);
     }
+}
+
+void PulseCapture::noteMissing_locked(double seconds)
+{
+    countAudioShortfall(seconds);
+    qCWarning(audioLog).nospace() << m_options.streamName << ": " << qRound(seconds * 1000) << " ms of audio missing, " << audioCaptureLosses().shortfalls << " such in this run";
+}
+
+// The server says the stream's buffer ran over (PulseAudio tells only playback streams so; a
+// record stream's loss shows as a shortfall above).
+void PulseCapture::onOverflow(pa_stream *s, void *user)
+{
+    auto *self = static_cast<PulseCapture *>(user);
+    if (s != self->m_stream)
+        return;
+    countAudioOverflow();
+    qCWarning(audioLog) << self->m_options.streamName << "buffer overflow," << audioCaptureLosses().overflows
+                        << "in this run";
 }
 
 // The server moved the stream. Just after it connected that is a server still placing its

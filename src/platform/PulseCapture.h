@@ -46,6 +46,11 @@ private:
     bool m_anchored = false;
     double m_anchor = 0;
     qint64 m_framesSinceAnchor = 0;
+    // Audio found missing since the anchor, in seconds, and the lowest bound of the stretch of
+    // audio being looked at (see onRead).
+    double m_missingSinceAnchor = 0;
+    double m_stretchLowest = 0;
+    qint64 m_stretchFrames = 0;
 
     struct FollowRequest;
     struct MoveBack;
@@ -57,6 +62,8 @@ private:
     pa_sample_spec requestedSpec() const;
     bool connectStream_locked(const QString &source, QString *problem, bool waitReady);
     void dropStream_locked();
+    // Counts and logs audio the stream did not deliver.
+    void noteMissing_locked(double seconds);
     void setSourceName(const QString &source);
     void report(AudioEvent event, const QString &detail);
     void defaultsAre_locked(const QString &sink, const QString &source);
@@ -68,6 +75,7 @@ private:
     static void follow(PulseCapture *self, const QString &sink, bool afterFailure);
     static void onFollowSink(pa_context *, const pa_sink_info *info, int eol, void *user);
     static void onRead(pa_stream *s, size_t, void *user);
+    static void onOverflow(pa_stream *s, void *user);
     static void onMoved(pa_stream *s, void *user);
     static void onMoveBackSource(pa_context *c, const pa_source_info *info, int eol, void *user);
     static void onMovedBack(pa_context *, int success, void *user);

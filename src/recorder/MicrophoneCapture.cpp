@@ -44,8 +44,10 @@ AudioBackend &MicrophoneCapture::backend() const
     return m_backend ? *m_backend : AudioBackend::shared();
 }
 
-std::shared_ptr<AudioCaptureStream> MicrophoneCapture::makeStream()
+std::shared_ptr<AudioCaptureStream> MicrophoneCapture::makeStream(quint64 *number)
 {
+    const quint64 id = ++m_lastNumber;
+    *number = id;
     AudioCaptureOptions options;
     options.target = AudioTarget::DefaultSource;
     options.streamName = QStringLiteral("Microphone");
@@ -55,23 +57,22 @@ std::shared_ptr<AudioCaptureStream> MicrophoneCapture::makeStream()
     std::shared_ptr<CapturePipeline> pipeline = m_pipeline;
     stream->setDataHandler(CapturePipeline::feeder(pipeline, CaptureTrack::microphone));
     QPointer<MicrophoneCapture> self(this);
-    AudioCaptureStream *raw = stream.get();
     // Every end of the stream asks for a restart: a changed default input, and equally a stream
     // the server ended or lost with the server itself. Waiting for the silence watchdog would
     // leave the microphone track empty for seconds.
-    stream->setEventHandler([self, raw](AudioEvent, const QString &) {
+    stream->setEventHandler([self, id](AudioEvent, const QString &) {
         QMetaObject::invokeMethod(
-            self, [self, raw] {
+            self, [self, id] {
                 if (self)
-                    self->streamReported(raw);
+                    self->streamReported(id);
             },
             Qt::QueuedConnection);
     });
-    stream->setSourceHandler([self, raw](bool recordsMonitor, const QString &) {
+    stream->setSourceHandler([self, id](bool recordsMonitor, const QString &) {
         QMetaObject::invokeMethod(
-            self, [self, raw, recordsMonitor] {
+            self, [self, id, recordsMonitor] {
                 if (self)
-                    self->sourceReported(raw, recordsMonitor);
+                    self->sourceReported(id, recordsMonitor);
             },
             Qt::QueuedConnection);
     });
@@ -81,13 +82,15 @@ std::shared_ptr<AudioCaptureStream> MicrophoneCapture::makeStream()
 void MicrophoneCapture::start()
 {
     stop();
-    std::shared_ptr<AudioCaptureStream> stream = makeStream();
+    quint64 number = 0;
+    std::shared_ptr<AudioCaptureStream> stream = makeStream(&number);
     try {
         stream->start();
     } catch (...) {
         rethrowStartFailure(std::current_exception());
     }
     m_stream = std::move(stream);
+    m_streamNumber = number;
 }
 
 void MicrophoneCapture::stop()
@@ -99,6 +102,7 @@ void MicrophoneCapture::stop()
     if (!m_stream)
         return;
     auto stream = std::move(m_stream);
+    m_streamNumber = 0;
     stream->stop();
 }
 
@@ -107,8 +111,7 @@ QCoro::Task<> MicrophoneCapture::restart(int serverWaitMs)
     stop();
     auto attempt = std::make_shared<Attempt>();
     m_attempt = attempt;
-    std::shared_ptr<AudioCaptureStream> stream = makeStream();
-    attempt->stream = stream.get();
+    std::shared_ptr<AudioCaptureStream> stream = makeStream(&attempt->stream);
     AudioBackend *audio = &backend();
     // Connecting waits for the server; keep that off the main thread.
     // (Named future: gcc 12 mishandles temporaries inside co_await expressions.)
@@ -148,46 +151,46 @@ QCoro::Task<> MicrophoneCapture::restart(int serverWaitMs)
     if (failure)
         rethrowStartFailure(failure);
     self->m_stream = std::move(stream);
+    self->m_streamNumber = attempt->stream;
+    const quint64 number = attempt->stream;
     if (attempt->recordsMonitor) {
         // Told after the caller has taken on the new stream.
-        AudioCaptureStream *raw = self->m_stream.get();
         const bool recordsMonitor = *attempt->recordsMonitor;
         QMetaObject::invokeMethod(
-            self, [self, raw, recordsMonitor] {
+            self, [self, number, recordsMonitor] {
                 if (self)
-                    self->sourceReported(raw, recordsMonitor);
+                    self->sourceReported(number, recordsMonitor);
             },
             Qt::QueuedConnection);
     }
     if (attempt->changed) {
         // The default input changed, or the stream ended, while it was connecting.
-        AudioCaptureStream *raw = self->m_stream.get();
         QMetaObject::invokeMethod(
-            self, [self, raw] {
+            self, [self, number] {
                 if (self)
-                    self->streamReported(raw);
+                    self->streamReported(number);
             },
             Qt::QueuedConnection);
     }
 }
 
-void MicrophoneCapture::streamReported(AudioCaptureStream *raw)
+void MicrophoneCapture::streamReported(quint64 number)
 {
-    if (m_attempt && m_attempt->stream == raw) {
+    if (m_attempt && m_attempt->stream == number) {
         // Still connecting: acted on once the stream is taken on.
         m_attempt->changed = true;
         return;
     }
-    if (m_stream.get() == raw && onConfigurationChange)
+    if (m_stream && m_streamNumber == number && onConfigurationChange)
         onConfigurationChange();
 }
 
-void MicrophoneCapture::sourceReported(AudioCaptureStream *raw, bool recordsMonitor)
+void MicrophoneCapture::sourceReported(quint64 number, bool recordsMonitor)
 {
-    if (m_attempt && m_attempt->stream == raw) {
+    if (m_attempt && m_attempt->stream == number) {
         m_attempt->recordsMonitor = recordsMonitor;
         return;
     }
-    if (m_stream.get() == raw && onSourceChange)
+    if (m_stream && m_streamNumber == number && onSourceChange)
         onSourceChange(recordsMonitor);
 }

@@ -43,21 +43,25 @@ private:
     struct Attempt
     {
         std::atomic<bool> cancelled{false};
-        // On the main thread: the stream being connected, and whether it reported a change or
-        // its end meanwhile.
-        AudioCaptureStream *stream = nullptr;
+        // On the main thread: the number of the stream being connected, and whether it reported
+        // a change or its end meanwhile.
+        quint64 stream = 0;
         bool changed = false;
         std::optional<bool> recordsMonitor;
     };
 
     AudioBackend &backend() const;
-    std::shared_ptr<AudioCaptureStream> makeStream();
+    // A new stream and its number. Streams are told apart by number, never by address: a report
+    // of a stream that was just let go can arrive after a new one took its place in memory.
+    std::shared_ptr<AudioCaptureStream> makeStream(quint64 *number);
     // On the main thread: a stream of ours reported a change of input or its end.
-    void streamReported(AudioCaptureStream *raw);
-    void sourceReported(AudioCaptureStream *raw, bool recordsMonitor);
+    void streamReported(quint64 number);
+    void sourceReported(quint64 number, bool recordsMonitor);
 
     std::shared_ptr<CapturePipeline> m_pipeline;
     AudioBackend *m_backend;
     std::shared_ptr<AudioCaptureStream> m_stream;
+    quint64 m_streamNumber = 0; // of m_stream
+    quint64 m_lastNumber = 0;
     std::shared_ptr<Attempt> m_attempt;
 };

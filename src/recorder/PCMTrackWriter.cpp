@@ -151,7 +151,7 @@ void PCMTrackWriter::threadMain()
     for (;;) {
         {
             std::unique_lock lock(m_queueLock);
-            m_queueWake.wait(lock, [this] { return m_stopping || m_urgent || m_queuedSeconds >= batchSeconds; });
+            m_queueWake.wait(lock, [this] { return m_stopping || m_urgent || batchDue(); });
             if (m_tasks.empty())
                 return;
             m_batch.swap(m_tasks);
@@ -187,6 +187,12 @@ void PCMTrackWriter::handBack(size_t first, size_t end)
     }
 }
 
+bool PCMTrackWriter::batchDue() const
+{
+    // Buffers of exactly a tenth of a second add up to a little less in floating point.
+    return m_queuedSeconds >= batchSeconds - 1e-6;
+}
+
 std::vector<float> PCMTrackWriter::enqueue(Task task, double audioSeconds)
 {
     bool wake = false;
@@ -196,7 +202,7 @@ std::vector<float> PCMTrackWriter::enqueue(Task task, double audioSeconds)
         m_tasks.push_back(std::move(task));
         if (audioSeconds > 0) {
             m_queuedSeconds += audioSeconds;
-            wake = m_queuedSeconds >= batchSeconds;
+            wake = batchDue();
             if (!m_spares.empty()) {
                 spare = std::move(m_spares.back());
                 m_spares.pop_back();

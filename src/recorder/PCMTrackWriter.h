@@ -16,10 +16,10 @@ class MonoResampler;
 // Writes one raw track file: 24000 Hz mono signed 16-bit little-endian, no header. Samples are
 // placed at their timeline position (short gaps are not filled, longer ones with silence) and
 // resampled to 24000 Hz when needed. All file work runs on the writer's own thread, in call
-// order; append() never waits for the disk. The thread wakes for every half second of queued
-// audio, not for each buffer, and writes what it converted in one go: a capture buffer arrives ten
-// times a second for each track, and waking and writing for each cost more than converting it.
-// flush(), finish() and failureMessage() wake it at once and see everything appended before them.
+// order; append() never waits for the disk. The thread wakes for every tenth of a second of queued
+// audio and writes what it converted in one go: a process killed mid-recording loses what is
+// queued, and the file itself (written, not yet synchronized) survives the process. flush(),
+// finish() and failureMessage() wake it at once and see everything appended before them.
 class PCMTrackWriter
 {
 public:
@@ -33,8 +33,8 @@ public:
     // the modification time alone is not worth a journal commit.
     static constexpr int64_t syncIntervalNs = 3000000000;
     // The writer's thread wakes once this much audio is queued (or for a flush, a finish or a
-    // failure check, which take everything queued before them).
-    static constexpr double batchSeconds = 0.5;
+    // failure check, which take everything queued before them): one capture buffer (100 ms).
+    static constexpr double batchSeconds = 0.1;
 
     // Creates the file (an existing one is replaced) and opens it for writing. Throws
     // RecordingFileError (writeUnknown) when it cannot be created.
@@ -95,6 +95,8 @@ private:
     std::vector<float> enqueue(Task task, double audioSeconds);
     void runAndWait(const std::function<void()> &task);
     void handBack(size_t first, size_t end);
+    // With m_queueLock: enough audio is queued to wake the writer's thread.
+    bool batchDue() const;
     void threadMain();
 
     QString m_path;

@@ -5,12 +5,14 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
@@ -374,6 +376,129 @@ private:
                 m_played = played;
         }
         return true;
+    }
+};
+
+// A second recording of a source by an independent client of the server (pacat), at the tracks'
+// rate, to tell whose a silence is: a span that this recording lacks too was lost before either
+// client read it, by the server or by the player that fed the source. Like the player it starts
+// again when its server goes away, each stream into a file of its own. Where a file's first
+// sample belongs in host time is found as the capture finds it: the file's size, looked at every
+// 20 ms, bounds it, and the tightest bound is taken.
+class ReferenceRecording
+{
+public:
+    explicit ReferenceRecording(QString source) : m_source(std::move(source))
+    {
+        QObject::connect(&m_process, &QProcess::finished, &m_process, [this] {
+            look();
+            if (!m_stopping)
+                QTimer::singleShot(20, &m_process, [this] { launch(); });
+        });
+        m_poll.setInterval(20);
+        QObject::connect(&m_poll, &QTimer::timeout, &m_process, [this] { look(); });
+    }
+    ~ReferenceRecording() { stop(); }
+
+    void start()
+    {
+        m_stopping = false;
+        launch();
+        m_poll.start();
+    }
+    // Ends the recording and reads its files.
+    void stop()
+    {
+        if (m_stopping)
+            return;
+        m_stopping = true;
+        m_poll.stop();
+        if (m_process.state() != QProcess::NotRunning) {
+            look();
+            m_process.kill();
+            m_process.waitForFinished(hangGuardMs);
+        }
+        for (Segment &segment : m_segments)
+            segment.samples = readTrack(segment.file);
+    }
+
+    // After stop(): whether the recording covers [from, to] (host seconds) and lacks the tone in a
+    // 20 ms window of it. The windows slide by 5 ms: a glitch that one recording has in the middle
+    // of a window may fall on the edge of two in the other, where neither window loses the tone.
+    bool lacksTone(double frequency, double from, double to) const
+    {
+        const int rate = PCMTrackWriter::sampleRate;
+        const int window = rate / 50, hop = rate / 200;
+        for (const Segment &segment : m_segments) {
+            if (!std::isfinite(segment.start) || from < segment.start || to > segment.start + segment.seconds())
+                continue;
+            const qint64 first = qint64((from - segment.start) * rate);
+            const qint64 last = qint64((to - segment.start) * rate) - window;
+            for (qint64 at = std::max<qint64>(first, 0); at <= last && at + window <= qint64(segment.samples.size()); at += hop) {
+                if (toneAmplitude(segment.samples.data() + at, window, frequency) <= 0.25)
+                    return true;
+            }
+            return false;
+        }
+        return false;
+    }
+    // After stop(): the 20 ms windows without the tone from one host time to another, and the
+    // spans they make (runs of neighbouring windows).
+    QPair<int, int> quietWindows(double frequency, double from, double to) const
+    {
+        int windows = 0, spans = 0;
+        for (const Segment &segment : m_segments) {
+            if (!std::isfinite(segment.start))
+                continue;
+            const auto profile = toneProfile(segment.samples, frequency);
+            bool inSpan = false;
+            for (int w = 0; w < int(profile.size()); ++w) {
+                const double at = segment.start + w * 0.02;
+                const bool quiet = at >= from && at + 0.02 <= to && profile[size_t(w)] <= 0.25;
+                windows += quiet;
+                spans += quiet && !inSpan;
+                inSpan = quiet;
+            }
+        }
+        return {windows, spans};
+    }
+    int streams() const { return int(m_segments.size()); }
+
+private:
+    struct Segment
+    {
+        QString file;
+        double start = std::numeric_limits<double>::infinity();
+        std::vector<float> samples;
+        double seconds() const { return double(samples.size()) / PCMTrackWriter::sampleRate; }
+    };
+    QString m_source;
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QTimer m_poll;
+    QList<Segment> m_segments;
+    bool m_stopping = true;
+
+    void launch()
+    {
+        if (m_stopping || m_process.state() != QProcess::NotRunning)
+            return;
+        Segment segment;
+        segment.file = m_dir.filePath(QStringLiteral("reference-%1.raw").arg(m_segments.size()));
+        m_segments.append(segment);
+        m_process.start(QStringLiteral("pacat"),
+                        {QStringLiteral("--record"), QStringLiteral("-d"), m_source, QStringLiteral("--latency-msec=20"),
+                         QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(PCMTrackWriter::sampleRate),
+                         QStringLiteral("--channels=1"), QStringLiteral("--raw"), segment.file});
+    }
+    void look()
+    {
+        if (m_segments.isEmpty())
+            return;
+        Segment &segment = m_segments.last();
+        const qint64 frames = QFileInfo(segment.file).size() / 2;
+        if (frames > 0)
+            segment.start = std::min(segment.start, audioHostSeconds() - double(frames) / PCMTrackWriter::sampleRate);
     }
 };
 

@@ -28,7 +28,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 using namespace CaptureTestAudio;
 
@@ -227,6 +229,94 @@ private slots:
         const QByteArray written = file.readAll();
         QCOMPARE(written.size(), expected.size());
         QVERIFY(written == expected);
+    }
+
+    // The capture's thread is kept from running for 0.8 s (its handler blocks), and later the
+    // sink whose monitor is the microphone is suspended for a second. The stall loses nothing and moves nothing:
+    // the buffers read after it keep their stamps back to back. The suspension is audio that
+    // never came: counted as missing, and the buffers after it are stamped that much later, so
+    // they keep their place in time.
+    void stallsKeepTheirPlaceLossesMoveOn()
+    {
+        struct Buffer
+        {
+            double stamp;
+            double seconds;
+            double handed; // host seconds when the handler had it
+        };
+        std::mutex lock;
+        std::vector<Buffer> buffers;
+        double audio = 0;
+        bool stalled = false;
+        AudioCaptureOptions options;
+        options.target = AudioTarget::DefaultSource;
+        options.bufferMs = 100;
+        auto stream = AudioBackend::shared().createCapture(options);
+        stream->setDataHandler([&](const AudioChunk &chunk) {
+            const double seconds = double(chunk.frames) / chunk.sampleRate;
+            {
+                std::lock_guard guard(lock);
+                buffers.push_back({chunk.hostSeconds, seconds, audioHostSeconds()});
+                audio += seconds;
+                if (stalled || audio < 1.0)
+                    return;
+                stalled = true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        });
+        const auto audioSoFar = [&] {
+            std::lock_guard guard(lock);
+            return audio;
+        };
+        const AudioCaptureLosses before = audioCaptureLosses();
+        stream->start();
+        // Three seconds of audio past the stall: the stretch the capture looks at is two.
+        QTRY_VERIFY_WITH_TIMEOUT(audioSoFar() >= 4.0, hangGuardMs);
+        const AudioCaptureLosses afterStall = audioCaptureLosses();
+        size_t stallEnd = 0;
+        {
+            std::lock_guard guard(lock);
+            stallEnd = buffers.size();
+        }
+        QCOMPARE(run(QStringLiteral("pactl"), {QStringLiteral("suspend-sink"), QStringLiteral("micsink"), QStringLiteral("1")}), QString());
+        const double suspendedAt = audioHostSeconds();
+        const double audioAtSuspension = audioSoFar();
+        QTRY_VERIFY_WITH_TIMEOUT(audioHostSeconds() >= suspendedAt + 1.0, hangGuardMs);
+        // PipeWire keeps a sink with streams running whatever it is asked.
+        const bool honoured = audioSoFar() - audioAtSuspension < 0.5;
+        run(QStringLiteral("pactl"), {QStringLiteral("suspend-sink"), QStringLiteral("micsink"), QStringLiteral("0")});
+        const double resumedAt = audioHostSeconds();
+        // The capture judges two seconds of audio at a time: the first whole stretch after the
+        // suspension ends by 8.5 s of audio.
+        QTRY_VERIFY_WITH_TIMEOUT(audioSoFar() >= 8.5, hangGuardMs);
+        stream->stop();
+        const AudioCaptureLosses after = audioCaptureLosses();
+
+        std::lock_guard guard(lock);
+        QCOMPARE(afterStall.shortfalls, before.shortfalls);
+        for (size_t i = 1; i < stallEnd; ++i) {
+            const double jump = buffers[i].stamp - (buffers[i - 1].stamp + buffers[i - 1].seconds);
+            // Back to back, or a little earlier as the first buffers find the stream began sooner.
+            QVERIFY2(jump < 0.001 && jump > -0.05, qPrintable(QStringLiteral("buffer %1 of %2 is %3 s off the one before it")
+                                                                  .arg(i).arg(stallEnd).arg(jump)));
+        }
+        if (!honoured) {
+            qInfo("the server did not suspend the sink: the loss is not measured");
+            return;
+        }
+        // The suspension: missing audio counted, and one jump forward about as long.
+        const double suspended = resumedAt - suspendedAt;
+        QVERIFY2(after.shortfalls > afterStall.shortfalls, "the suspended second was not found missing");
+        QVERIFY2(after.shortfallSeconds - afterStall.shortfallSeconds > 0.5,
+                 qPrintable(QString::number(after.shortfallSeconds - afterStall.shortfallSeconds)));
+        double forward = 0;
+        for (size_t i = stallEnd; i < buffers.size(); ++i)
+            forward += std::max(0.0, buffers[i].stamp - (buffers[i - 1].stamp + buffers[i - 1].seconds));
+        QVERIFY2(forward > 0.5 && forward < suspended + 0.5, qPrintable(QStringLiteral("%1 s forward for %2 s suspended").arg(forward).arg(suspended)));
+        // And the last buffers are stamped in time: no later than they were handed over.
+        const Buffer &last = buffers.back();
+        QVERIFY2(last.stamp + last.seconds <= last.handed + 0.001 && last.stamp + last.seconds > last.handed - 0.5,
+                 qPrintable(QStringLiteral("the last buffer ends %1 s before it was handed over").arg(last.handed - last.stamp - last.seconds)));
     }
 
     // While recording, the default output changes and later disappears: computer audio follows

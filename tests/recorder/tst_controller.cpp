@@ -333,6 +333,24 @@ private slots:
         QVERIFY(mic());
     }
 
+    // One stream that tells of a change twice (its second report comes while the first one's
+    // restart is under way, when a new stream may sit where the old one was in memory) is
+    // restarted once: each restart leaves a gap in the track.
+    void twoReportsOfOneStreamRestartItOnce()
+    {
+        QVERIFY(start());
+        FakeAudioCapture *old = mic();
+        old->raise(AudioEvent::DeviceChanged);
+        old->raise(AudioEvent::DeviceChanged);
+        QTRY_COMPARE(m_audio->starts(AudioTarget::DefaultSource), 2);
+        QTRY_VERIFY(!controller().isRestartingMicrophone());
+        // What the restart queued on its way out runs, and whatever it starts ends.
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        QTRY_VERIFY(!controller().isRestartingMicrophone());
+        QCOMPARE(m_audio->starts(AudioTarget::DefaultSource), 2);
+    }
+
     // A microphone stream that records the computer's own sound (a monitor) is said in the
     // notice while it lasts, without a restart (the capture moves it itself); the notice goes
     // when it records an input again, or when a restart brings a new stream.

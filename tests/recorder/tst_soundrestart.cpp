@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using namespace CaptureTestAudio;
 
 namespace {
@@ -71,6 +73,25 @@ struct Recorder
     static qint64 framesIn(const QString &file) { return QFileInfo(file).size() / 2; }
     // The window of a tone profile that holds a host time; only while recording.
     int windowAt(double hostSeconds) const { return int(std::floor(*controller.timelineSeconds(hostSeconds) / window)); }
+    // The host time at which a window of a tone profile begins; only while recording.
+    double hostAtWindow(int w) const
+    {
+        const double now = audioHostSeconds();
+        return w * window + now - *controller.timelineSeconds(now);
+    }
+    // Drops the windows that a reference recording of the same source lacks the tone in too,
+    // give or take 0.1 s (the two place their samples in time each by its own bound): what the
+    // server or the player lost before either client read it. How many it dropped.
+    qsizetype dropLostBeforeRead(QList<int> &quiet, const ReferenceRecording &reference, double frequency,
+                                 const std::function<double(int)> &hostAt) const
+    {
+        const qsizetype all = quiet.size();
+        quiet.removeIf([&](int w) {
+            const double at = hostAt(w);
+            return reference.lacksTone(frequency, at - 0.1, at + window + 0.1);
+        });
+        return all - quiet.size();
+    }
     // The windows in which a player left its sink silent itself, with a margin before for the
     // time its news takes to reach the test, and one after for its latency.
     // Only the spans that begin in [from, to) count.
@@ -89,6 +110,15 @@ struct Recorder
         return windows;
     }
 };
+
+// How many runs of neighbouring windows a list of windows (in order) makes.
+int spansOf(const QList<int> &windows)
+{
+    int spans = 0;
+    for (qsizetype i = 0; i < windows.size(); ++i)
+        spans += i == 0 || windows[i] != windows[i - 1] + 1;
+    return spans;
+}
 
 QString windowsText(const QList<int> &windows)
 {
@@ -127,9 +157,13 @@ private slots:
         QFETCH(RecordingMode, mode);
         QFETCH(bool, systemAudio);
         TonePlayer mic(QStringLiteral("micsink"), 440), speakers(QStringLiteral("speakers"), 1000);
+        ReferenceRecording micReference(QStringLiteral("virtmic")), speakersReference(QStringLiteral("speakers.monitor"));
+        micReference.start();
         mic.start();
-        if (systemAudio)
+        if (systemAudio) {
+            speakersReference.start();
             speakers.start();
+        }
         QTRY_VERIFY(mic.playedSeconds() >= 0.3);
         if (systemAudio)
             QTRY_VERIFY(speakers.playedSeconds() >= 0.3);
@@ -147,8 +181,12 @@ private slots:
         // started again) are not the recorder's.
         const QList<int> micPlayerSilent = recorder.silentWindowsOf(mic, lastWindow);
         const QList<int> speakersPlayerSilent = recorder.silentWindowsOf(speakers, lastWindow);
+        const double offset = recorder.hostAtWindow(0);
+        const auto hostAt = [offset](int w) { return offset + w * window; };
         QCoro::waitFor(recorder.controller.stop());
         QVERIFY(recorder.finished.has_value());
+        micReference.stop();
+        speakersReference.stop();
         QCOMPARE(micSource, QStringLiteral("virtmic"));
 
         struct Track
@@ -156,10 +194,11 @@ private slots:
             QString file;
             double frequency;
             QList<int> playerSilent;
+            const ReferenceRecording *reference;
         };
-        QList<Track> tracks{{recorder.micFile(), 440, micPlayerSilent}};
+        QList<Track> tracks{{recorder.micFile(), 440, micPlayerSilent, &micReference}};
         if (systemAudio)
-            tracks.append({recorder.systemFile(), 1000, speakersPlayerSilent});
+            tracks.append({recorder.systemFile(), 1000, speakersPlayerSilent, &speakersReference});
         for (const Track &track : tracks) {
             const auto profile = toneProfile(readTrack(track.file), track.frequency);
             const ToneSpan span = findTone(profile, present);
@@ -168,11 +207,88 @@ private slots:
             QList<int> quiet = quietWindows(profile, span.first, lastWindow, present);
             const qsizetype allQuiet = quiet.size();
             quiet.removeIf([&track](int w) { return track.playerSilent.contains(w); });
+            const qsizetype afterPlayer = quiet.size();
+            recorder.dropLostBeforeRead(quiet, *track.reference, track.frequency, hostAt);
             if (allQuiet > quiet.size())
-                qInfo("%s: %lld windows without the tone where the player left the sink silent",
-                      qPrintable(track.file), qlonglong(allQuiet - quiet.size()));
+                qInfo("%s: %lld windows without the tone where the player left the sink silent, %lld that a second "
+                      "client's recording lacks too",
+                      qPrintable(track.file), qlonglong(allQuiet - afterPlayer), qlonglong(afterPlayer - quiet.size()));
             QVERIFY2(quiet.isEmpty(), qPrintable(QStringLiteral("%1: no tone at %2 s").arg(track.file, windowsText(quiet))));
         }
+    }
+
+    // A recording of a while with no restart, a tone playing into each source
+    // (TOVRIN_TEST_SOUND_SECONDS long, 8 s unless set): every 20 ms window of each track holds the
+    // tone, but those that a second client's recording of the same source lacks too (lost by the
+    // server or the player before either client read them) and those where the player said it
+    // ran dry. Says, beside the windows, what the recorder's captures found missing or were told
+    // overflowed. Run beside a busy loop per core, it shows whose the losses under load are.
+    void toneHeldThroughout()
+    {
+        const double seconds = qEnvironmentVariableIsSet("TOVRIN_TEST_SOUND_SECONDS")
+                                   ? qEnvironmentVariable("TOVRIN_TEST_SOUND_SECONDS").toDouble()
+                                   : 8.0;
+        TonePlayer mic(QStringLiteral("micsink"), 440, seconds + 30), speakers(QStringLiteral("speakers"), 1000, seconds + 30);
+        ReferenceRecording micReference(QStringLiteral("virtmic")), speakersReference(QStringLiteral("speakers.monitor"));
+        micReference.start();
+        speakersReference.start();
+        mic.start();
+        speakers.start();
+        QTRY_VERIFY(mic.playedSeconds() >= 0.3 && speakers.playedSeconds() >= 0.3);
+
+        const AudioCaptureLosses lossesBefore = audioCaptureLosses();
+        Recorder recorder;
+        QVERIFY(recorder.start(RecordingMode::onlineMeeting, true));
+        QCOMPARE(waitForStreamSource(QStringLiteral("Microphone"), QStringLiteral("virtmic")), QStringLiteral("virtmic"));
+        // A second of the recording to settle, then the measure.
+        const int firstWindow = recorder.windowAt(audioHostSeconds()) + int(1.0 / window);
+        const int lastWindow = firstWindow + int(seconds / window) - 1;
+        const qint64 wanted = qint64((lastWindow + 1) * window * PCMTrackWriter::sampleRate) + PCMTrackWriter::sampleRate / 2;
+        QTRY_VERIFY_WITH_TIMEOUT(Recorder::framesIn(recorder.micFile()) >= wanted && Recorder::framesIn(recorder.systemFile()) >= wanted,
+                                 int(seconds * 1000) + 60000);
+        const double offset = recorder.hostAtWindow(0);
+        const auto hostAt = [offset](int w) { return offset + w * window; };
+        const QList<int> micPlayerSilent = recorder.silentWindowsOf(mic, lastWindow);
+        const QList<int> speakersPlayerSilent = recorder.silentWindowsOf(speakers, lastWindow);
+        QCoro::waitFor(recorder.controller.stop());
+        QVERIFY(recorder.finished.has_value());
+        mic.stop();
+        speakers.stop();
+        micReference.stop();
+        speakersReference.stop();
+        const AudioCaptureLosses losses = audioCaptureLosses();
+
+        struct Track
+        {
+            QString name;
+            QString file;
+            double frequency;
+            const QList<int> *playerSilent;
+            const ReferenceRecording *reference;
+        };
+        const QList<Track> tracks{{QStringLiteral("microphone"), recorder.micFile(), 440, &micPlayerSilent, &micReference},
+                                  {QStringLiteral("computer audio"), recorder.systemFile(), 1000, &speakersPlayerSilent, &speakersReference}};
+        QStringList faults;
+        for (const Track &track : tracks) {
+            const auto profile = toneProfile(readTrack(track.file), track.frequency);
+            QList<int> quiet = quietWindows(profile, firstWindow, lastWindow, present);
+            const qsizetype allQuiet = quiet.size();
+            const int allSpans = spansOf(quiet);
+            const qsizetype lostBeforeRead = recorder.dropLostBeforeRead(quiet, *track.reference, track.frequency, hostAt);
+            const qsizetype beforePlayer = quiet.size();
+            quiet.removeIf([&track](int w) { return track.playerSilent->contains(w); });
+            const auto referenceQuiet = track.reference->quietWindows(track.frequency, hostAt(firstWindow), hostAt(lastWindow + 1));
+            qInfo("%s, %.0f s: %lld windows without the tone in %d spans; %lld of them the reference recording lacks too, "
+                  "%lld more where the player ran dry, %lld the recorder's; the reference recording lacks %d windows in %d spans",
+                  qPrintable(track.name), seconds, qlonglong(allQuiet), allSpans, qlonglong(lostBeforeRead),
+                  qlonglong(beforePlayer - quiet.size()), qlonglong(quiet.size()), referenceQuiet.first, referenceQuiet.second);
+            if (!quiet.isEmpty())
+                faults << QStringLiteral("%1: no tone at %2 s").arg(track.name, windowsText(quiet));
+        }
+        qInfo("the recorder's captures: %lld overflows told by the server, %lld stretches of missing audio (%.3f s)",
+              qlonglong(losses.overflows - lossesBefore.overflows), qlonglong(losses.shortfalls - lossesBefore.shortfalls),
+              losses.shortfallSeconds - lossesBefore.shortfallSeconds);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; ")));
     }
 
     // The sound server restarts mid-recording while a tone plays into each source. The
@@ -195,6 +311,9 @@ private slots:
         QVERIFY(recorder.start(RecordingMode::onlineMeeting, true));
 
         TonePlayer mic(QStringLiteral("micsink"), 440), speakers(QStringLiteral("speakers"), 1000);
+        ReferenceRecording micReference(QStringLiteral("virtmic")), speakersReference(QStringLiteral("speakers.monitor"));
+        micReference.start();
+        speakersReference.start();
         mic.start();
         speakers.start();
         QCOMPARE(waitForStreamSource(QStringLiteral("Microphone"), QStringLiteral("virtmic")), QStringLiteral("virtmic"));
@@ -252,8 +371,12 @@ private slots:
         const int backWindow = recorder.windowAt(back);
         const int dueWindow = recorder.windowAt(std::max({back, playerBack, devicesBack})) + int(1.0 / window);
         const int endWindow = recorder.windowAt(end);
+        const double offset = recorder.hostAtWindow(0);
+        const auto hostAt = [offset](int w) { return offset + w * window; };
         QCoro::waitFor(recorder.controller.stop());
         QVERIFY(recorder.finished.has_value());
+        micReference.stop();
+        speakersReference.stop();
         QVERIFY2(recorder.notices.contains(QStringLiteral("Computer audio was interrupted. Reconnecting; your microphone is still recording.")),
                  qPrintable(recorder.notices.join(u" | ")));
         const auto micProfile = toneProfile(readTrack(recorder.micFile()), 440);
@@ -263,15 +386,18 @@ private slots:
         const int heardFrom = quietAfterBack.isEmpty() ? backWindow : quietAfterBack.last() + 1;
         QList<int> quiet = quietAfterBack;
         quiet.removeIf([dueWindow](int w) { return w < dueWindow; });
+        const qsizetype quietDue = quiet.size();
+        const int spansDue = spansOf(quiet);
+        const qsizetype lostBeforeRead = recorder.dropLostBeforeRead(quiet, micReference, 440, hostAt);
         qInfo("server gone for %.2f s; the test's player played again %.2f s after the server accepted connections "
               "(%d of its streams put on another sink, started again), its devices were all back %.2f s after; the "
               "microphone track held its tone again "
-              "%.2f s after the server was back; %lld windows of the 30 s after that were silent, %lld more where the player ran out "
+              "%.2f s after the server was back; %lld windows of the 30 s after that were silent (%d spans), %lld of them lost "
+              "before any client read them (a second client's recording lacks them too), %lld more where the player ran out "
               "of samples; the microphone records from \"%s\", the server's default input is \"%s\"",
               back - gone, playerBack > 0 ? playerBack - back : -1.0, mic.misplaced(), devicesBack - back,
-              (heardFrom - backWindow) * window,
-              qlonglong(quiet.size()), qlonglong(allQuiet - quietAfterBack.size()), qPrintable(micSource),
-              qPrintable(defaultSource));
+              (heardFrom - backWindow) * window, qlonglong(quietDue), spansDue, qlonglong(lostBeforeRead),
+              qlonglong(allQuiet - quietAfterBack.size()), qPrintable(micSource), qPrintable(defaultSource));
         // Most of the measure needs the tone: a player that took many tries is a broken server.
         QVERIFY2(playerBack > 0 && playerBack - back <= 5.0,
                  qPrintable(QStringLiteral("the test's player played again only %1 s after the server was back")
@@ -283,6 +409,7 @@ private slots:
         // server went (it ends its streams while it shuts down).
         QList<int> quietBefore = quietWindows(micProfile, playingWindow + 3, goneWindow - 25, present);
         quietBefore.removeIf([&micSilentBefore](int w) { return micSilentBefore.contains(w); });
+        recorder.dropLostBeforeRead(quietBefore, micReference, 440, hostAt);
         QVERIFY2(quietBefore.isEmpty(), qPrintable(QStringLiteral("no microphone tone at %1 s before the restart").arg(windowsText(quietBefore))));
         QVERIFY2(quiet.isEmpty(), qPrintable(QStringLiteral("no microphone tone at %1 s; the server was back at %2 s")
                                                  .arg(windowsText(quiet)).arg(backWindow * window)));
@@ -292,6 +419,7 @@ private slots:
         const auto systemProfile = toneProfile(readTrack(recorder.systemFile()), 1000);
         QList<int> systemQuiet = quietWindows(systemProfile, backWindow + int(20.0 / window), endWindow, present);
         systemQuiet.removeIf([&speakersPlayerSilent](int w) { return speakersPlayerSilent.contains(w); });
+        recorder.dropLostBeforeRead(systemQuiet, speakersReference, 1000, hostAt);
         QVERIFY(int(systemProfile.size()) > endWindow);
         QVERIFY2(systemQuiet.isEmpty(), qPrintable(QStringLiteral("no computer audio at %1 s").arg(windowsText(systemQuiet))));
     }
