@@ -8,6 +8,9 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QMimeData>
 #include <cmath>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -48,6 +51,8 @@ private slots:
     void searchField();
     void pasteIsCutToTheLimit_data();
     void pasteIsCutToTheLimit();
+    void otherRoadsAreCutBeforeLanding_data();
+    void otherRoadsAreCutBeforeLanding();
     void rows();
     void initials();
     void card();
@@ -242,6 +247,64 @@ void TestDesignGallery::pasteIsCutToTheLimit()
     QVERIFY(!note->isVisible());
     m_root->forceActiveFocus();
     m_gallery.grab(); // lays the gallery out again before the next test clicks in it
+}
+
+void TestDesignGallery::otherRoadsAreCutBeforeLanding_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("one line, bound") << "titleField" << "bound" << 1000;
+    QTest::newRow("several lines, bound") << "notesField" << "bound" << 10000;
+    QTest::newRow("several lines, dropped") << "notesField" << "dropped" << 10000;
+}
+
+// 10 MB bound to a field or dropped on it reaches it already cut, so the window answers at
+// once (the field laying out all of it first took seconds), and the note says so.
+void TestDesignGallery::otherRoadsAreCutBeforeLanding()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, road);
+    QFETCH(int, limit);
+    QQuickItem *box = m_root->findChild<QQuickItem *>(field);
+    QVERIFY(box);
+    QQuickItem *editor = box->property("editor").value<QQuickItem *>();
+    QQuickItem *note = box->findChild<QQuickItem *>(QStringLiteral("limitNote"));
+    QVERIFY(editor && note);
+    const auto restore = qScopeGuard([&] {
+        box->setProperty("text", QString());
+        m_root->forceActiveFocus();
+        m_gallery.grab();
+    });
+    box->setProperty("text", QStringLiteral("ab"));
+    m_gallery.grab();
+    const QString huge(10 * 1024 * 1024, QLatin1Char('x'));
+    QElapsedTimer took;
+    took.start();
+    if (road == u"bound") {
+        box->setProperty("text", huge);
+    } else {
+        QMimeData data;
+        data.setText(huge);
+        const QPointF at = editor->mapToScene(QPointF(editor->width() - 2, editor->height() - 2));
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(m_view, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(m_view, &drop);
+        QVERIFY(drop.isAccepted());
+    }
+    // Already cut when the call returns: nothing is left for a later pass.
+    const QString text = editor->property("text").toString();
+    const qint64 ms = took.elapsed();
+    QCOMPARE(text.size(), limit);
+    QCOMPARE(box->property("text").toString().size(), limit);
+    if (road == u"dropped")
+        QVERIFY(text.contains(QLatin1Char('a')) && text.contains(QLatin1Char('b'))); // kept, the drop added to it
+    QVERIFY(note->isVisible());
+    // Milliseconds alone; the bound is loose so a loaded machine passes, and laying out the
+    // whole text first takes seconds.
+    qInfo("10 MB %s in %lld ms", qPrintable(road), ms);
+    QVERIFY2(ms < 1500, qPrintable(QString::number(ms)));
 }
 
 void TestDesignGallery::rows()

@@ -129,7 +129,7 @@ Item {
                 id: field
                 objectName: "askField"
                 width: scroller.width
-                text: root.text
+                text: guard.fitted(root.text)
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
                 selectByMouse: true

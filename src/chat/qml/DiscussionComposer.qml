@@ -82,7 +82,7 @@ Item {
                 TextArea {
                     id: field
                     objectName: "discussionComposerField"
-                    text: root.text
+                    text: guard.fitted(root.text)
                     onTextChanged: if (root.text !== text) root.edited(text)
                     enabled: !root.readOnly
                     placeholderText: root.placeholder

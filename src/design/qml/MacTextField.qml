@@ -53,7 +53,7 @@ Rectangle {
         placeholderText: root.prompt
         placeholderTextColor: TovrinColor.secondaryText
         selectByMouse: true
-        text: root.text
+        text: guard.fitted(root.text)
         onTextChanged: if (root.text !== text) root.text = text
     }
 
@@ -80,7 +80,7 @@ Rectangle {
             placeholderText: root.prompt
             placeholderTextColor: TovrinColor.secondaryText
             selectByMouse: true
-            text: root.text
+            text: guard.fitted(root.text)
             onTextChanged: if (root.text !== text) root.text = text
         }
     }

@@ -70,7 +70,7 @@ Rectangle {
                 TextArea {
                     id: editor
                     objectName: "textInsertEditor"
-                    text: sheet.text
+                    text: editorGuard.fitted(sheet.text)
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
                     font: TovrinFont.font(15.5)
@@ -78,7 +78,7 @@ Rectangle {
                     background: null
                     Accessible.name: heading.text
                     onTextChanged: if (text !== sheet.text) sheet.edited(text)
-                    TextLengthGuard { target: editor; limit: textLimit }
+                    TextLengthGuard { id: editorGuard; target: editor; limit: textLimit }
                 }
             }
         }

@@ -212,7 +212,7 @@ Rectangle {
                     objectName: "taskEditor"
                     anchors.fill: parent
                     anchors.margins: 10
-                    text: root.taskText
+                    text: taskGuard.fitted(root.taskText)
                     onTextChanged: if (root.taskText !== text) root.taskText = text
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
@@ -220,7 +220,7 @@ Rectangle {
                     color: TovrinColor.text
                     background: null
                     Accessible.name: "Task"
-                    TextLengthGuard { target: editor; limit: textLimit }
+                    TextLengthGuard { id: taskGuard; target: editor; limit: textLimit }
                 }
             }
             RowLayout {
