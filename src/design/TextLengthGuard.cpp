@@ -64,6 +64,13 @@ QString TextLengthGuard::fitted(const QString &text)
     return within(text, m_limit);
 }
 
+bool TextLengthGuard::isEdit(const QString &shown, const QString &source) const
+{
+    if (shown == source)
+        return false;
+    return m_trimming || source.size() <= m_limit || shown != within(source, m_limit);
+}
+
 QString TextLengthGuard::within(const QString &text, int limit)
 {
     if (limit < 0 || text.size() <= limit)
@@ -217,6 +224,9 @@ void TextLengthGuard::cutToLimit()
     // Removing the tail keeps the field's bindings and its undo history.
     const QString text = m_target->property("text").toString();
     const int keep = int(within(text, m_limit).size());
-    QMetaObject::invokeMethod(m_target, "remove", Q_ARG(int, keep), Q_ARG(int, int(shown)));
+    {
+        const QScopedValueRollback trimming(m_trimming, true);
+        QMetaObject::invokeMethod(m_target, "remove", Q_ARG(int, keep), Q_ARG(int, int(shown)));
+    }
     setCut(true);
 }

@@ -50,6 +50,10 @@ public:
 
     // The text a binding gives the field, cut to the limit (which then counts as a cut).
     Q_INVOKABLE QString fitted(const QString &text);
+    // Whether the field's text is the user's edit, to hand back to the source it is bound to,
+    // rather than that source as fitted() cut it (handing that back would rewrite the source
+    // inside its own binding).
+    Q_INVOKABLE bool isEdit(const QString &shown, const QString &source) const;
 
     // The longest start of text within limit characters; a surrogate pair is never split.
     static QString within(const QString &text, int limit);
@@ -83,4 +87,5 @@ private:
     bool m_cut = false;
     bool m_cutting = false;
     bool m_forwarding = false; // a drop of ours on its way to the field
+    bool m_trimming = false;   // cutToLimit() is cutting the field's own text
 };

@@ -83,7 +83,7 @@ Item {
                     id: field
                     objectName: "discussionComposerField"
                     text: guard.fitted(root.text)
-                    onTextChanged: if (root.text !== text) root.edited(text)
+                    onTextChanged: if (guard.isEdit(text, root.text)) root.edited(text)
                     enabled: !root.readOnly
                     placeholderText: root.placeholder
                     placeholderTextColor: TovrinColor.secondaryText

@@ -290,7 +290,7 @@ Item {
                                 background: null
                                 Accessible.name: "Your answer"
                                 onTextChanged: {
-                                    if (text === card.draftText)
+                                    if (!answerGuard.isEdit(text, card.draftText))
                                         return
                                     card.draftText = text
                                     if (tab.model)

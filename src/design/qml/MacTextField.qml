@@ -54,7 +54,7 @@ Rectangle {
         placeholderTextColor: TovrinColor.secondaryText
         selectByMouse: true
         text: guard.fitted(root.text)
-        onTextChanged: if (root.text !== text) root.text = text
+        onTextChanged: if (guard.isEdit(text, root.text)) root.text = text
     }
 
     Flickable {
@@ -81,7 +81,7 @@ Rectangle {
             placeholderTextColor: TovrinColor.secondaryText
             selectByMouse: true
             text: guard.fitted(root.text)
-            onTextChanged: if (root.text !== text) root.text = text
+            onTextChanged: if (guard.isEdit(text, root.text)) root.text = text
         }
     }
 

@@ -77,7 +77,7 @@ Rectangle {
                     color: TovrinColor.text
                     background: null
                     Accessible.name: heading.text
-                    onTextChanged: if (text !== sheet.text) sheet.edited(text)
+                    onTextChanged: if (editorGuard.isEdit(text, sheet.text)) sheet.edited(text)
                     TextLengthGuard { id: editorGuard; target: editor; limit: textLimit }
                 }
             }

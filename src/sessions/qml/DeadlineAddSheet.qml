@@ -174,12 +174,12 @@ Rectangle {
                         selectByMouse: true
                         text: taskGuard.fitted(sheet.text)
                         Accessible.name: "Task"
-                        onTextChanged: if (text !== sheet.text) sheet.textEdited(text)
+                        onTextChanged: if (taskGuard.isEdit(text, sheet.text)) sheet.textEdited(text)
                         // The presenter may reset the text (a saved or cleared draft).
                         Connections {
                             target: sheet
                             function onTextChanged() {
-                                if (taskArea.text !== sheet.text)
+                                if (taskGuard.isEdit(taskArea.text, sheet.text))
                                     taskArea.text = taskGuard.fitted(sheet.text)
                             }
                         }

@@ -213,7 +213,7 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: 10
                     text: taskGuard.fitted(root.taskText)
-                    onTextChanged: if (root.taskText !== text) root.taskText = text
+                    onTextChanged: if (taskGuard.isEdit(text, root.taskText)) root.taskText = text
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
                     font: TovrinFont.font(15.5)
