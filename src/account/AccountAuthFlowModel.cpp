@@ -33,7 +33,7 @@ void AccountAuthFlowModel::setAccount(AccountStore *account)
     emit derivedChanged();
 }
 
-void AccountAuthFlowModel::setFocusField(const QString &field)
+void AccountAuthFlowModel::setFocusField(std::optional<AccountAuthField::Value> field)
 {
     if (m_focus == field)
         return;
@@ -131,7 +131,7 @@ bool AccountAuthFlowModel::passwordTooShort() const
 
 void AccountAuthFlowModel::go(AccountAuthStep next)
 {
-    setFocusField(QString());
+    setFocusField(std::nullopt);
     // Leaving the welcome step keeps its message (a refusal, a cancelled browser sign-in) for
     // the form opened next; leaving a form clears it.
     if (m_step != AccountAuthStep::welcome && m_account)
@@ -198,7 +198,7 @@ void AccountAuthFlowModel::submit(bool creating)
 {
     if (!m_account)
         return;
-    setFocusField(QString());
+    setFocusField(std::nullopt);
     if (!creating) {
         m_account->startSignIn();
         return;
@@ -252,7 +252,7 @@ void AccountAuthFlowModel::sendPasswordReset()
 {
     if (!m_account)
         return;
-    setFocusField(QString());
+    setFocusField(std::nullopt);
     m_account->startPasswordReset();
 }
 

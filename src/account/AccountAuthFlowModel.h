@@ -6,7 +6,10 @@
 #include <QQmlEngine>
 #include <QUrl>
 
+#include "account/AccountAuthField.h"
 #include "account/AccountStore.h"
+
+#include <optional>
 
 // The rules of the signed-out flow: which step shows, how the steps move, what the status line
 // says, the provider sign-ins and their cancel, and the sign-up form's own check and what each
@@ -19,7 +22,8 @@ class AccountAuthFlowModel : public QObject
     Q_PROPERTY(AccountAuthStep step READ step NOTIFY stepChanged)
     // The step by name ("welcome", "signIn", "create", "forgot"), as QML reads it.
     Q_PROPERTY(QString stepName READ stepName NOTIFY stepChanged)
-    Q_PROPERTY(QString focusField READ focusField WRITE setFocusField NOTIFY focusFieldChanged)
+    // The focused field as QML holds it: an AccountAuthField case, or undefined for none.
+    Q_PROPERTY(QVariant focusField READ focusFieldVariant WRITE setFocusFieldVariant NOTIFY focusFieldChanged)
     Q_PROPERTY(QString confirmPassword READ confirmPassword WRITE setConfirmPassword NOTIFY formChanged)
     Q_PROPERTY(QDate birthDate READ birthDate WRITE setBirthDate NOTIFY formChanged)
     Q_PROPERTY(bool birthDateChosen READ birthDateChosen WRITE setBirthDateChosen NOTIFY formChanged)
@@ -46,8 +50,10 @@ public:
 
     AccountAuthStep step() const { return m_step; }
     QString stepName() const;
-    QString focusField() const { return m_focus; }
-    void setFocusField(const QString &field);
+    std::optional<AccountAuthField::Value> focusField() const { return m_focus; }
+    void setFocusField(std::optional<AccountAuthField::Value> field);
+    QVariant focusFieldVariant() const { return AccountAuthField::toVariant(m_focus); }
+    void setFocusFieldVariant(const QVariant &field) { setFocusField(AccountAuthField::fromVariant(field)); }
     QString confirmPassword() const { return m_confirmPassword; }
     void setConfirmPassword(const QString &text);
     QDate birthDate() const { return m_birthDate; }
@@ -102,7 +108,7 @@ private:
 
     QPointer<AccountStore> m_account;
     AccountAuthStep m_step = AccountAuthStep::welcome;
-    QString m_focus;
+    std::optional<AccountAuthField::Value> m_focus;
     QString m_confirmPassword;
     QDate m_birthDate;
     bool m_birthDateChosen = false;

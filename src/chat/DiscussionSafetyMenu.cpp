@@ -15,14 +15,15 @@ QList<Entry> entries(const NativeDiscussionMessage &message)
 {
     if (!isOffered(message))
         return {};
-    return {{u"Report"_s, u"flag"_s, u"report"_s}, {u"Block "_s + message.authorName, u"hand.raised"_s, u"block"_s}};
+    using Kind = DiscussionSafetyAction::Kind;
+    return {{u"Report"_s, u"flag"_s, Kind::Report}, {u"Block "_s + message.authorName, u"hand.raised"_s, Kind::Block}};
 }
 
 QVariantList entryMaps(const NativeDiscussionMessage &message)
 {
     QVariantList maps;
     for (const Entry &e : entries(message))
-        maps.append(QVariantMap{{u"title"_s, e.title}, {u"systemImage"_s, e.systemImage}, {u"action"_s, e.action}});
+        maps.append(QVariantMap{{u"title"_s, e.title}, {u"systemImage"_s, e.systemImage}, {u"action"_s, int(e.action)}});
     return maps;
 }
 

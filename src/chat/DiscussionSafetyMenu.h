@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/models/NativeDiscussionMessage.h"
+#include "chat/DiscussionSafetyAction.h"
 
 #include <QList>
 #include <QString>
@@ -14,7 +15,7 @@ struct Entry
 {
     QString title;
     QString systemImage;
-    QString action; // "report" or "block"
+    DiscussionSafetyAction::Kind action;
     bool operator==(const Entry &) const = default;
 };
 
@@ -23,7 +24,7 @@ bool isOffered(const NativeDiscussionMessage &message);
 // "Report", then "Block <author>"; none when not offered.
 QList<Entry> entries(const NativeDiscussionMessage &message);
 
-// The same entries as maps (title, systemImage, action) for the menu in QML.
+// The same entries as maps (title, systemImage, action: the kind's number) for the menu in QML.
 QVariantList entryMaps(const NativeDiscussionMessage &message);
 
 } // namespace DiscussionSafetyMenu

@@ -222,6 +222,7 @@ void DiscussionThreadModel::switchThread(const QString &threadId)
     m_threadId = threadId;
     setMessages({});
     m_cursor.clear();
+    setSafetyAction(std::nullopt);
     clearOnSwitch();
     setIsLoading(true);
     emit threadIdChanged();
@@ -491,6 +492,47 @@ void DiscussionThreadModel::report(const QString &messageId, const QString &reas
 void DiscussionThreadModel::block(const QString &messageId)
 {
     Tasks::launch(blockAuthor(messageId), this);
+}
+
+void DiscussionThreadModel::setSafetyAction(std::optional<DiscussionSafetyAction> action)
+{
+    if (m_safetyAction == action)
+        return;
+    m_safetyAction = std::move(action);
+    emit safetyActionChanged();
+}
+
+void DiscussionThreadModel::openSafetyAction(int kind, const QString &messageId)
+{
+    using Kind = DiscussionSafetyAction::Kind;
+    if (kind != int(Kind::Report) && kind != int(Kind::Block))
+        return;
+    const auto message = findMessage(messageId);
+    if (message && DiscussionSafetyMenu::isOffered(*message))
+        setSafetyAction(DiscussionSafetyAction{Kind(kind), *message});
+}
+
+void DiscussionThreadModel::reportOpenMessage(const QString &reason)
+{
+    if (!reportOpen())
+        return;
+    const QString id = m_safetyAction->message.id;
+    setSafetyAction(std::nullopt);
+    report(id, reason);
+}
+
+void DiscussionThreadModel::blockOpenAuthor()
+{
+    if (!blockOpen())
+        return;
+    const QString id = m_safetyAction->message.id;
+    setSafetyAction(std::nullopt);
+    block(id);
+}
+
+void DiscussionThreadModel::dismissSafetyAction()
+{
+    setSafetyAction(std::nullopt);
 }
 
 void DiscussionThreadModel::reload()

@@ -5,6 +5,7 @@
 #include "backend/api/TovrinNativeCaptureAPILive.h"
 #include "backend/models/NativeDiscussionMessage.h"
 #include "chat/DiscussionMessageListModel.h"
+#include "chat/DiscussionSafetyAction.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -61,6 +62,10 @@ class DiscussionThreadModel : public QObject
     Q_PROPERTY(QVariantList people READ peopleVariant NOTIFY peopleChanged)
     // The outcome alert of a report or a block ("Reported", "Dana is blocked"); empty: none.
     Q_PROPERTY(QString notice READ notice NOTIFY noticeChanged)
+    // The open report or block dialog, as QML shows it.
+    Q_PROPERTY(bool reportOpen READ reportOpen NOTIFY safetyActionChanged)
+    Q_PROPERTY(bool blockOpen READ blockOpen NOTIFY safetyActionChanged)
+    Q_PROPERTY(QString safetyAuthorName READ safetyAuthorName NOTIFY safetyActionChanged)
     // "session" or "project".
     Q_PROPERTY(QString surface READ surface CONSTANT)
     // The report reasons in order, each {id, title}.
@@ -134,6 +139,11 @@ public:
     const QList<NativeDiscussionPerson> &peopleList() const { return m_people; }
     QVariantList peopleVariant() const;
     QString notice() const { return m_notice; }
+    const std::optional<DiscussionSafetyAction> &safetyAction() const { return m_safetyAction; }
+    void setSafetyAction(std::optional<DiscussionSafetyAction> action);
+    bool reportOpen() const { return m_safetyAction && m_safetyAction->kind == DiscussionSafetyAction::Kind::Report; }
+    bool blockOpen() const { return m_safetyAction && m_safetyAction->kind == DiscussionSafetyAction::Kind::Block; }
+    QString safetyAuthorName() const { return m_safetyAction ? m_safetyAction->message.authorName : QString(); }
     virtual QString surface() const = 0;
     QVariantList reportReasonsVariant() const;
     QString cursor() const { return m_cursor; }
@@ -150,6 +160,14 @@ public:
     Q_INVOKABLE void report(const QString &messageId, const QString &reason);
     // Blocks the author of the message with this id; all their messages leave the thread.
     Q_INVOKABLE void block(const QString &messageId);
+    // Opens the report or block dialog (a DiscussionSafetyAction::Kind, as the menu entry holds
+    // it) for the message with this id, when they are offered for it.
+    Q_INVOKABLE void openSafetyAction(int kind, const QString &messageId);
+    // The open dialog's answers: each closes it; a reason reports its message, the
+    // confirmation blocks its author.
+    Q_INVOKABLE void reportOpenMessage(const QString &reason);
+    Q_INVOKABLE void blockOpenAuthor();
+    Q_INVOKABLE void dismissSafetyAction();
     // Reads the whole thread again.
     Q_INVOKABLE void reload();
     // Dismisses the outcome alert.
@@ -186,6 +204,7 @@ signals:
     void draftMentionsChanged();
     void peopleChanged();
     void noticeChanged();
+    void safetyActionChanged();
     // The live loop's wait after failed connections began (seconds in all); for tests.
     void backingOff(int rounds);
     // A read ended and its reply was applied (or dropped for another thread); for tests.
@@ -236,6 +255,7 @@ private:
     QMap<QString, QString> m_draftMentions;
     QList<NativeDiscussionPerson> m_people;
     QString m_notice;
+    std::optional<DiscussionSafetyAction> m_safetyAction;
     bool m_active = false;
     bool m_applicationActive = true;
     bool m_isLoading = true;

@@ -1,10 +1,15 @@
 #include "design/TextLengthGuard.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMetaObject>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QVariant>
 
 TextLengthGuard::TextLengthGuard(QObject *parent) : QObject(parent) {}
@@ -22,6 +27,7 @@ void TextLengthGuard::setTarget(QObject *target)
         m_target->installEventFilter(this);
         // TextInput and TextEdit both announce their text so.
         connect(m_target, SIGNAL(textChanged()), this, SLOT(onTextChanged()));
+        applyLimitToField();
     }
     emit targetChanged();
     onTextChanged();
@@ -33,8 +39,36 @@ void TextLengthGuard::setLimit(int limit)
     if (m_limit == limit)
         return;
     m_limit = limit;
+    applyLimitToField();
     emit limitChanged();
     onTextChanged();
+}
+
+// A TextInput cuts whatever is set or inserted to its own maximum before laying it out.
+bool TextLengthGuard::takesMaximumLength() const
+{
+    return m_target && m_target->metaObject()->indexOfProperty("maximumLength") >= 0;
+}
+
+void TextLengthGuard::applyLimitToField()
+{
+    if (takesMaximumLength())
+        m_target->setProperty("maximumLength", m_limit);
+}
+
+QString TextLengthGuard::fitted(const QString &text)
+{
+    if (text.size() <= m_limit)
+        return text;
+    setCut(true);
+    return within(text, m_limit);
+}
+
+bool TextLengthGuard::isEdit(const QString &shown, const QString &source) const
+{
+    if (shown == source)
+        return false;
+    return m_trimming || source.size() <= m_limit || shown != within(source, m_limit);
 }
 
 QString TextLengthGuard::within(const QString &text, int limit)
@@ -67,32 +101,100 @@ void TextLengthGuard::setCut(bool cut)
 
 bool TextLengthGuard::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_target && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste) && pasteWithin())
-        return true;
+    if (watched != m_target || m_forwarding)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste) && pasteWithin(QClipboard::Clipboard))
+            return true;
+        break;
+    case QEvent::MouseButtonRelease: {
+        // The X11 selection, pasted where the middle button lets go (a TextInput cuts it to its
+        // maximum itself).
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QClipboard *clipboard = QGuiApplication::clipboard();
+        if (mouse->button() == Qt::MiddleButton && clipboard && clipboard->supportsSelection()
+            && !takesMaximumLength() && pasteWithin(QClipboard::Selection, mouse->position()))
+            return true;
+        break;
+    }
+    case QEvent::Drop:
+        if (dropWithin(static_cast<QDropEvent *>(event)))
+            return true;
+        break;
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
 }
 
-// Pastes the clipboard's text cut to the room left, when all of it would not fit; answers
-// whether it did (else the field pastes as usual).
-bool TextLengthGuard::pasteWithin()
+bool TextLengthGuard::editable() const
 {
-    if (!m_target || m_target->property("readOnly").toBool() || !m_target->property("enabled").toBool())
+    return m_target && !m_target->property("readOnly").toBool() && m_target->property("enabled").toBool();
+}
+
+// What a text may still add: the selection counts as room when the text replaces it.
+qsizetype TextLengthGuard::room(bool replacesSelection) const
+{
+    const int start = m_target->property("selectionStart").toInt();
+    const int end = m_target->property("selectionEnd").toInt();
+    const qsizetype kept = length() - (replacesSelection ? end - start : 0);
+    return std::max<qsizetype>(0, m_limit - kept);
+}
+
+// Pastes the clipboard's text cut to the room left, when all of it would not fit: at the caret
+// over the selection, or at a point (the middle button), where the caret moves first. Answers
+// whether it did (else the field pastes as usual).
+bool TextLengthGuard::pasteWithin(QClipboard::Mode mode, std::optional<QPointF> at)
+{
+    if (!editable())
         return false;
     const QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return false;
-    const QString pasted = clipboard->text();
-    const int start = m_target->property("selectionStart").toInt();
-    const int end = m_target->property("selectionEnd").toInt();
-    const qsizetype room = std::max<qsizetype>(0, m_limit - (length() - (end - start)));
-    if (pasted.size() <= room)
+    const QString pasted = clipboard->text(mode);
+    const qsizetype left = room(!at);
+    if (pasted.size() <= left)
         return false;
-    const QString fits = within(pasted, int(room));
-    if (end > start)
+    int start = m_target->property("selectionStart").toInt();
+    const int end = m_target->property("selectionEnd").toInt();
+    if (at) {
+        int position = start;
+        QMetaObject::invokeMethod(m_target, "positionAt", Q_RETURN_ARG(int, position), Q_ARG(qreal, at->x()),
+                                  Q_ARG(qreal, at->y()));
+        QMetaObject::invokeMethod(m_target, "deselect");
+        start = position;
+    } else if (end > start) {
         QMetaObject::invokeMethod(m_target, "remove", Q_ARG(int, start), Q_ARG(int, end));
+    }
+    const QString fits = within(pasted, int(left));
     QMetaObject::invokeMethod(m_target, "insert", Q_ARG(int, start), Q_ARG(QString, fits));
     m_target->setProperty("cursorPosition", start + int(fits.size()));
+    setCut(true);
+    return true;
+}
+
+// A drop of more text than fits reaches the field cut to the room left, at the point of the
+// drop as the field places any drop. Answers whether it did.
+bool TextLengthGuard::dropWithin(QDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    if (!editable() || !data || !data->hasText() || event->source() == m_target)
+        return false;
+    const QString dropped = data->text();
+    const qsizetype left = room(false);
+    if (dropped.size() <= left)
+        return false;
+    QMimeData fits;
+    fits.setText(within(dropped, int(left)));
+    QDropEvent cut(event->position(), event->possibleActions(), &fits, event->buttons(), event->modifiers());
+    cut.setDropAction(event->proposedAction());
+    {
+        const QScopedValueRollback forwarding(m_forwarding, true);
+        QCoreApplication::sendEvent(m_target, &cut);
+    }
+    event->setDropAction(cut.dropAction());
+    event->setAccepted(cut.isAccepted());
     setCut(true);
     return true;
 }
@@ -122,6 +224,9 @@ void TextLengthGuard::cutToLimit()
     // Removing the tail keeps the field's bindings and its undo history.
     const QString text = m_target->property("text").toString();
     const int keep = int(within(text, m_limit).size());
-    QMetaObject::invokeMethod(m_target, "remove", Q_ARG(int, keep), Q_ARG(int, int(shown)));
+    {
+        const QScopedValueRollback trimming(m_trimming, true);
+        QMetaObject::invokeMethod(m_target, "remove", Q_ARG(int, keep), Q_ARG(int, int(shown)));
+    }
     setCut(true);
 }

@@ -1,15 +1,23 @@
 #pragma once
 
+#include <QClipboard>
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-// Keeps a text field (a TextInput or TextEdit) within a number of characters. A paste that
-// would go past it is cut to the room left before it reaches the field, so even megabytes
-// pasted are answered at once; text that arrives another way (a drop, the selection
-// clipboard, a binding) is cut just after it lands. `cut` stays true from a cut until the text is
-// shorter than the limit again, for the field's note.
+#include <optional>
+
+class QDropEvent;
+
+// Keeps a text field (a TextInput or TextEdit) within a number of characters. Text that would
+// go past it is cut to the room left before it reaches the field, so even megabytes are
+// answered at once: a paste by key, a paste of the selection by the middle button, a drop, and a
+// text bound to the field through fitted() (`text: guard.fitted(model.draft)`); a TextInput also
+// takes the limit as its own maximumLength. Whatever still arrives another way is cut just
+// after it lands. `cut` stays true from a cut until the text is shorter than the limit again,
+// for the field's note.
 class TextLengthGuard : public QObject
 {
     Q_OBJECT
@@ -40,6 +48,13 @@ public:
     int defaultTextLimit() const { return textLimit; }
     int defaultSearchLimit() const { return searchLimit; }
 
+    // The text a binding gives the field, cut to the limit (which then counts as a cut).
+    Q_INVOKABLE QString fitted(const QString &text);
+    // Whether the field's text is the user's edit, to hand back to the source it is bound to,
+    // rather than that source as fitted() cut it (handing that back would rewrite the source
+    // inside its own binding).
+    Q_INVOKABLE bool isEdit(const QString &shown, const QString &source) const;
+
     // The longest start of text within limit characters; a surrogate pair is never split.
     static QString within(const QString &text, int limit);
     // "Only the first 20,000 characters fit here."
@@ -58,7 +73,12 @@ private slots:
 
 private:
     void cutToLimit();
-    bool pasteWithin();
+    void applyLimitToField();
+    bool takesMaximumLength() const;
+    qsizetype room(bool replacesSelection) const;
+    bool editable() const;
+    bool pasteWithin(QClipboard::Mode mode, std::optional<QPointF> at = std::nullopt);
+    bool dropWithin(QDropEvent *event);
     void setCut(bool cut);
     qsizetype length() const;
 
@@ -66,4 +86,6 @@ private:
     int m_limit = lineLimit;
     bool m_cut = false;
     bool m_cutting = false;
+    bool m_forwarding = false; // a drop of ours on its way to the field
+    bool m_trimming = false;   // cutToLimit() is cutting the field's own text
 };

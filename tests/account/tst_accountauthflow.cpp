@@ -168,7 +168,7 @@ private slots:
         Flow flow;
         for (const QString &s : path)
             flow.model.goTo(s);
-        flow.model.setFocusField(QStringLiteral("email"));
+        flow.model.setFocusField(AccountAuthField::Email);
         flow.store.showError(QStringLiteral("Google sign-in canceled."));
         flow.store.setEmail(QStringLiteral("ann@example.com"));
         flow.store.setPassword(QStringLiteral("short"));
@@ -188,7 +188,7 @@ private slots:
             QCOMPARE(flow.store.message(), messageKept ? QStringLiteral("Google sign-in canceled.") : QString());
             QCOMPARE(flow.store.messageIsError(), messageKept);
             QVERIFY(!flow.model.passwordChecked());
-            QVERIFY(flow.model.focusField().isEmpty());
+            QVERIFY(!flow.model.focusField());
         }
     }
 

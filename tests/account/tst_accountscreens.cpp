@@ -386,6 +386,11 @@ private slots:
         QCOMPARE(inStep(QStringLiteral("passwordField"))->property("text").toString(), QStringLiteral("pw"));
         QTest::keyClick(screens.window(), Qt::Key_Backtab);
         QTRY_VERIFY(emailEntry->hasActiveFocus());
+        QCOMPARE(model.focusField(), std::optional(AccountAuthField::Email)); // the form holds it
+        // Return on the e-mail moves the form's focus on to the password, and the keyboard with it.
+        QTest::keyClick(screens.window(), Qt::Key_Return);
+        QTRY_VERIFY(passwordEntry->hasActiveFocus());
+        QCOMPARE(model.focusField(), std::optional(AccountAuthField::Password));
         // "Forgot password?" keeps the e-mail; Back from the reset form returns here.
         QVERIFY(screens.click(inStep(QStringLiteral("forgotButton"))));
         QTRY_COMPARE(model.stepName(), QStringLiteral("forgot"));

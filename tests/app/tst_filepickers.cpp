@@ -171,7 +171,7 @@ class TestFilePickers : public QObject
             panel->start();
             return {[panel, resources] {
                         // The add zone takes files once the materials are loaded.
-                        QTest::qWaitFor([resources] { return resources->loaded(); });
+                        QTest::qWaitFor([resources] { return resources->loaded(); }, hangGuardMs);
                         panel->chooseFiles();
                     },
                     [uploaded, picked] { return uploaded->contains(QFileInfo(picked).fileName()); }};

@@ -71,7 +71,7 @@ class TestIdleFrames : public QObject
         other->resize(100, 100);
         other->show();
         other->requestActivate();
-        return QTest::qWaitFor([this] { return !screens.window()->isActive(); });
+        return QTest::qWaitFor([this] { return !screens.window()->isActive(); }, hangGuardMs);
     }
     std::unique_ptr<QWindow> other;
 

@@ -380,7 +380,7 @@ private slots:
         )");
         QCOMPARE(engine.rootObjects().size(), 1);
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, hangGuardMs));
         inbox.setNotice(TovrinLinkOpener::goneNotice);
         auto *text = window->findChild<QQuickItem *>("linkNoticeText");
         QVERIFY(text);

@@ -147,7 +147,7 @@ private slots:
         shell->setParentItem(window->contentItem());
         shell->setSize(window->size());
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), hangGuardMs));
     }
     void cleanupTestCase()
     {
@@ -332,7 +332,7 @@ private slots:
         window->hide();
         QCOMPARE(visits.count(), 2);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get(), hangGuardMs));
         QTRY_COMPARE(reads, 3);
         QCOMPARE(visits.count(), 3);
         QCOMPARE(overviewLoops(), 3);

@@ -90,20 +90,20 @@ class TestShellScreens : public QObject
             return false;
         hover(row);
         QQuickItem *more = screens.find("rowMoreMenu", row);
-        if (!more || !QTest::qWaitFor([&] { return more->isVisible(); }) || !screens.click(more))
+        if (!more || !QTest::qWaitFor([&] { return more->isVisible(); }, hangGuardMs) || !screens.click(more))
             return false;
         // The entries take their places once the menu has opened.
         if (!QTest::qWaitFor([&] {
                 auto *menu = more->property("menu").value<QObject *>();
                 return menu && menu->property("opened").toBool();
-            }))
+            }, hangGuardMs))
             return false;
         // The menu's list places its entries when the window polishes.
         screens.grab();
         QQuickItem *entry = menuEntry("Delete");
         if (!entry || !screens.click(entry))
             return false;
-        return QTest::qWaitFor([&] { return screens.isShown("sidebar-delete-confirm"); });
+        return QTest::qWaitFor([&] { return screens.isShown("sidebar-delete-confirm"); }, hangGuardMs);
     }
 
 private slots:

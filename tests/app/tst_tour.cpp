@@ -310,7 +310,7 @@ private slots:
         // (shortcuts such as Escape go to the active window only).
         window()->resize(1320, 880);
         window()->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(window()));
+        QVERIFY(QTest::qWaitForWindowActive(window(), hangGuardMs));
     }
 
     // The first sign-in with the demo account: e-mail and password, then the AI-data consent.

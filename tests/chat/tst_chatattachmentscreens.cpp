@@ -47,7 +47,7 @@ bool waitUntilSettled(ScreenHarness &screens)
             if (!item->property("hasImage").toBool() && !item->property("failed").toBool())
                 return false;
         return true;
-    });
+    }, hangGuardMs);
 }
 
 } // namespace

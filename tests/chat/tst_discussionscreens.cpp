@@ -413,9 +413,8 @@ private slots:
         if (state == "dialog-delete") {
             view->setProperty("pendingDeleteId", "m6");
         } else {
-            view->setProperty("safetyMessageId", "m5");
-            view->setProperty("safetyAuthorName", "Dana Lee");
-            view->setProperty("safetyAction", state == "dialog-report" ? "report" : "block");
+            thread.openSafetyAction(int(state == "dialog-report" ? DiscussionSafetyAction::Kind::Report
+                                                                 : DiscussionSafetyAction::Kind::Block), "m5");
         }
         // Dialogs are popups, not items: found among the view's children.
         const auto popup = [&] { return view->findChild<QObject *>(dialog); };
@@ -430,7 +429,7 @@ private slots:
         QVERIFY(screens.click(screens.find("discussionChoiceCancel")));
         QTRY_VERIFY(!popup()->property("visible").toBool());
         QCOMPARE(view->property("pendingDeleteId").toString(), QString());
-        QCOMPARE(view->property("safetyAction").toString(), QString());
+        QVERIFY(!thread.safetyAction());
         QCOMPARE(thread.messageList().size(), 6);
     }
 
@@ -460,9 +459,11 @@ private slots:
         QObject *block = menu->findChild<QObject *>("discussionMenu-Block Dana Lee");
         QVERIFY(block);
         QMetaObject::invokeMethod(block, "triggered");
-        QCOMPARE(view->property("safetyAction").toString(), QStringLiteral("block"));
-        QCOMPARE(view->property("safetyMessageId").toString(), QStringLiteral("m5"));
-        view->setProperty("safetyAction", "");
+        QVERIFY(thread.safetyAction());
+        QCOMPARE(thread.safetyAction()->kind, DiscussionSafetyAction::Kind::Block);
+        QCOMPARE(thread.safetyAction()->message.id, QStringLiteral("m5"));
+        QTRY_VERIFY(view->findChild<QObject *>("discussionBlockDialog")->property("opened").toBool());
+        thread.dismissSafetyAction();
     }
 };
 

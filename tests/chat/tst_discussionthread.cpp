@@ -285,7 +285,8 @@ private slots:
         other.authorName = "Priya";
         using Entry = DiscussionSafetyMenu::Entry;
         QCOMPARE(DiscussionSafetyMenu::entries(other),
-                 (QList<Entry>{{"Report", "flag", "report"}, {"Block Priya", "hand.raised", "block"}}));
+                 (QList<Entry>{{"Report", "flag", DiscussionSafetyAction::Kind::Report},
+                               {"Block Priya", "hand.raised", DiscussionSafetyAction::Kind::Block}}));
         QVERIFY(DiscussionSafetyMenu::entries(pending).isEmpty());
         QCOMPARE(DiscussionSafetyMenu::entryMaps(other).value(1).toMap().value("title"), QVariant("Block Priya"));
 
@@ -606,6 +607,58 @@ private slots:
         QCOMPARE(ids(model.messageList()), (QStringList{"b1", "me1"}));
         QCOMPARE(model.notice(), QStringLiteral("Dana is blocked"));
         QVERIFY(model.status().isEmpty());
+    }
+
+    // The open dialog holds the whole message it was opened for; answering it closes it and
+    // acts on that message, and a switch of thread closes it.
+    void openSafetyActionHoldsItsMessage()
+    {
+        using Kind = DiscussionSafetyAction::Kind;
+        Backend backend;
+        ProjectDiscussionViewModel model(backend.deps(&account), nullptr);
+        model.setProjectId("p1");
+        backend.reply = [](QString, QString) {
+            QList<Message> list = msgs({"a1@2025-03-04T09:00:00Z", "a2@2025-03-04T09:01:00Z"});
+            Message mine = msg("me1@2025-03-04T09:03:00Z");
+            mine.mine = true;
+            list.append(mine);
+            return Read{list, {}, {}, {}};
+        };
+        waitTask(model.load(true));
+        const Message a1 = model.messageList().at(0);
+        QSignalSpy changed(&model, &DiscussionThreadModel::safetyActionChanged);
+        model.openSafetyAction(int(Kind::Report), "me1"); // not offered for one's own message
+        model.openSafetyAction(7, "a1");                  // no such kind
+        QVERIFY(!model.safetyAction());
+        model.openSafetyAction(int(Kind::Report), "a1");
+        QCOMPARE(model.safetyAction(), (DiscussionSafetyAction{Kind::Report, a1}));
+        QVERIFY(model.reportOpen() && !model.blockOpen());
+        model.openSafetyAction(int(Kind::Report), "a1");
+        QCOMPARE(changed.size(), 1);
+        model.blockOpenAuthor(); // the report dialog is open, not the block one
+        QVERIFY(model.reportOpen());
+        model.reportOpenMessage("spam");
+        QVERIFY(!model.safetyAction());
+        QTRY_COMPARE(backend.reports.size(), 1);
+        QCOMPARE(backend.reports.last().value("messageId"), QJsonValue("a1"));
+
+        model.openSafetyAction(int(Kind::Block), "a2");
+        QVERIFY(model.blockOpen());
+        QCOMPARE(model.safetyAuthorName(), model.messageList().at(0).authorName);
+        model.dismissSafetyAction();
+        QVERIFY(!model.safetyAction());
+        QVERIFY(backend.blocked.isEmpty());
+        model.openSafetyAction(int(Kind::Block), "a2");
+        model.blockOpenAuthor();
+        QTRY_COMPARE(backend.blocked.size(), 1);
+
+        model.openSafetyAction(int(Kind::Report), "me1");
+        QVERIFY(!model.safetyAction());
+        waitTask(model.load(true));
+        model.openSafetyAction(int(Kind::Report), model.messageList().at(0).id);
+        QVERIFY(model.safetyAction());
+        model.setProjectId("p2");
+        QVERIFY(!model.safetyAction());
     }
 
     // ---- A switch of thread while operations run -----------------------------------------------

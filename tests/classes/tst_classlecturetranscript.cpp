@@ -101,7 +101,7 @@ class TestClassLectureTranscript : public QObject
     TranscriptCardModel *built() const
     {
         TranscriptCardModel *card = transcript->card();
-        if (card && !QTest::qWaitFor([card] { return !card->isBuilding(); }))
+        if (card && !QTest::qWaitFor([card] { return !card->isBuilding(); }, hangGuardMs))
             qWarning("the transcript rows never landed");
         return card;
     }

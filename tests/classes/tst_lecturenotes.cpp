@@ -135,7 +135,8 @@ class TestLectureNotes : public QObject
     {
         resources->startLoad(false);
         return QTest::qWaitFor(
-            [this] { return resources->loaded() && !resources->loading() && resources->revision() == listed.revision; });
+            [this] { return resources->loaded() && !resources->loading() && resources->revision() == listed.revision; },
+            hangGuardMs);
     }
 
 private slots:

@@ -183,7 +183,7 @@ class TestLectureNotesScreens : public QObject
         s.wait = [](qint64) -> QCoro::Task<> { co_return; };
         resources = std::make_unique<LectureResourcesModel>(u"lec-1"_s, u"u1"_s, &account, s);
         resources->startLoad(false);
-        if (!QTest::qWaitFor([this] { return resources->loaded() && !resources->loading(); }))
+        if (!QTest::qWaitFor([this] { return resources->loaded() && !resources->loading(); }, hangGuardMs))
             return false;
         notes = std::make_unique<LectureNotesModel>();
         notes->setResources(resources.get());

@@ -213,7 +213,7 @@ void TestChatRenderer::refusesRemoteAndLocalFiles()
         if (o.contains("remote"))
             result = o;
         return !result.isEmpty();
-    }, 15000));
+    }, hangGuardMs));
     QCOMPARE(result.value("remote").toString(), QString("refused"));
     QCOMPARE(result.value("local").toString(), QString("refused"));
     QCOMPARE(result.value("fetched").toString(), QString("refused"));

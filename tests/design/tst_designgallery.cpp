@@ -8,6 +8,9 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QMimeData>
 #include <cmath>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -48,6 +51,8 @@ private slots:
     void searchField();
     void pasteIsCutToTheLimit_data();
     void pasteIsCutToTheLimit();
+    void otherRoadsAreCutBeforeLanding_data();
+    void otherRoadsAreCutBeforeLanding();
     void rows();
     void initials();
     void card();
@@ -234,14 +239,77 @@ void TestDesignGallery::pasteIsCutToTheLimit()
     QTest::keySequence(m_view, QKeySequence::Paste);
     QCOMPARE(box->property("text").toString(), QStringLiteral("short"));
     QVERIFY(!note->isVisible());
-    // Text set another way is cut as soon as it has landed.
+    // Text given to the field another way reaches it cut.
     box->setProperty("text", QString(limit + 5, QLatin1Char('y')));
-    QTRY_COMPARE(box->property("text").toString().size(), limit);
+    QCOMPARE(editor->property("text").toString().size(), limit);
     QVERIFY(note->isVisible());
     box->setProperty("text", QString());
     QVERIFY(!note->isVisible());
     m_root->forceActiveFocus();
     m_gallery.grab(); // lays the gallery out again before the next test clicks in it
+}
+
+void TestDesignGallery::otherRoadsAreCutBeforeLanding_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("one line, bound") << "titleField" << "bound" << 1000;
+    QTest::newRow("several lines, bound") << "notesField" << "bound" << 10000;
+    QTest::newRow("several lines, dropped") << "notesField" << "dropped" << 10000;
+}
+
+// 10 MB bound to a field or dropped on it reaches it already cut, so the window answers at
+// once (the field laying out all of it first took seconds), and the note says so.
+void TestDesignGallery::otherRoadsAreCutBeforeLanding()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, road);
+    QFETCH(int, limit);
+    QQuickItem *box = m_root->findChild<QQuickItem *>(field);
+    QVERIFY(box);
+    QQuickItem *editor = box->property("editor").value<QQuickItem *>();
+    QQuickItem *note = box->findChild<QQuickItem *>(QStringLiteral("limitNote"));
+    QVERIFY(editor && note);
+    const auto restore = qScopeGuard([&] {
+        box->setProperty("text", QString());
+        m_root->forceActiveFocus();
+        m_gallery.grab();
+    });
+    box->setProperty("text", QStringLiteral("ab"));
+    m_gallery.grab();
+    const QString huge(10 * 1024 * 1024, QLatin1Char('x'));
+    QElapsedTimer took;
+    took.start();
+    if (road == u"bound") {
+        box->setProperty("text", huge);
+    } else {
+        // Dropped on the field through the window, as from another application.
+        QMimeData data;
+        data.setText(huge);
+        const QPoint at = editor->mapToScene(QPointF(editor->width() - 2, editor->height() - 2)).toPoint();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(m_view, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(m_view, &drop);
+    }
+    // Already cut when the call returns: nothing is left for a later pass.
+    const QString text = editor->property("text").toString();
+    const qint64 ms = took.elapsed();
+    if (road == u"bound") {
+        QCOMPARE(text.size(), limit);
+        QVERIFY(note->isVisible());
+    } else {
+        // The field keeps what it held and takes at most what fits (Qt's text fields here take
+        // no drop at all; one that does gets the drop cut, with the note).
+        QVERIFY(text.startsWith(QStringLiteral("ab")) && text.size() <= limit);
+        QCOMPARE(note->isVisible(), text.size() > 2);
+        QCOMPARE(box->property("text").toString(), text);
+    }
+    // Milliseconds alone; the bound is loose so a loaded machine passes, and laying out the
+    // whole text first takes seconds.
+    qInfo("10 MB %s in %lld ms", qPrintable(road), ms);
+    QVERIFY2(ms < 1500, qPrintable(QString::number(ms)));
 }
 
 void TestDesignGallery::rows()

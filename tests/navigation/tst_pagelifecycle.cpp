@@ -119,7 +119,7 @@ private slots:
         // Nothing is shown before the window is.
         QCOMPARE(log.take(), QStringList());
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMs));
         QCOMPARE(log.take(), (QStringList{"home shown", "home/content shown"}));
 
         // A push: the page below disappears (inner first) before the new page is shown.
@@ -140,7 +140,7 @@ private slots:
         window.hide();
         QCOMPARE(log.take(), (QStringList{"A/content gone", "A gone"}));
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMs));
         QCOMPARE(log.take(), (QStringList{"A shown", "A/content shown"}));
 
         // A tab's content follows its tab while its page stays on show.
@@ -187,7 +187,7 @@ Item {
         window.hide();
         QCOMPARE(log.take(), QStringList{"sheet gone"});
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, hangGuardMs));
         QCOMPARE(log.take(), QStringList{"sheet shown"});
         // Taken out of the window: no longer shown.
         sheet->setParentItem(nullptr);

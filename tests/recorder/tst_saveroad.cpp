@@ -151,7 +151,7 @@ class TestSaveRoad : public QObject
     static bool recordInline(Fixture &f, InlineRecordingSession &session)
     {
         Tasks::launch(session.start());
-        if (!QTest::qWaitFor([&] { return session.audio()->isRecording(); }))
+        if (!QTest::qWaitFor([&] { return session.audio()->isRecording(); }, hangGuardMs))
             return false;
         f.speak();
         return session.statusText() == QStringLiteral("Saving automatically");

@@ -4,9 +4,11 @@
 #include "ScreenHarness.h"
 #include "sessions/DeadlineAddSheetRules.h"
 
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <ctime>
 
 class TestDeadlineAddSheet : public QObject
@@ -21,6 +23,21 @@ class TestDeadlineAddSheet : public QObject
     {
         return {{"text", text}, {"dueDate", due}, {"includesTime", includesTime}, {"title", "Add needs attention"},
                 {"placeholder", "Task title"}, {"addLabel", "Add task"}};
+    }
+
+    // Whether the wheel's label of that text sits in the wheel's middle, where it comes to rest.
+    static bool restsOn(QQuickItem *wheel, const QString &text)
+    {
+        QList<QQuickItem *> items = wheel->childItems();
+        while (!items.isEmpty()) {
+            QQuickItem *label = items.takeFirst();
+            items.append(label->childItems());
+            if (!label->inherits("QQuickText") || label->property("text").toString() != text)
+                continue;
+            const QPointF centre = label->mapToItem(wheel, QPointF(label->width() / 2, label->height() / 2));
+            return std::abs(centre.y() - wheel->height() / 2) < 0.5;
+        }
+        return false;
     }
 
 private slots:
@@ -89,7 +106,9 @@ private slots:
         hours->setProperty("currentIndex", 14);
         QVERIFY(!dueEdits.isEmpty());
         QCOMPARE(dueEdits.last().at(0).toDateTime(), QDateTime(QDate(2026, 3, 4), QTime(14, 30)));
-        QTRY_VERIFY(!hours->property("moving").toBool());
+        // The wheel turns to the new hour on its own animation, which `moving` does not cover
+        // (that is a drag or a flick): the picture waits until "14" rests in the middle.
+        QTRY_VERIFY(restsOn(hours, QStringLiteral("14")));
         QVERIFY(screens.screenshot("deadlineadd-time-picker"));
     }
 

@@ -45,7 +45,7 @@ class TestSettingsLegalEndToEnd : public QObject
         view->setSource(QUrl(u"qrc:/Tovrin/Settings/MacLegalPage.qml"_s));
         QCOMPARE(view->status(), QQuickView::Ready);
         view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(view.get(), hangGuardMs));
     }
 
     MacLegalPageModel *model() const

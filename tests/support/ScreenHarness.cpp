@@ -1,5 +1,6 @@
 #include "ScreenHarness.h"
 
+#include "TestWaits.h"
 #include "app/QmlImportPaths.h"
 
 #include <QCoreApplication>
@@ -299,7 +300,7 @@ bool ScreenHarness::create(const std::function<void(QQmlComponent &)> &setUp, co
     QQmlComponent component(m_engine.get());
     setUp(component);
     if (component.isLoading())
-        QTest::qWaitFor([&] { return !component.isLoading(); });
+        QTest::qWaitFor([&] { return !component.isLoading(); }, hangGuardMs);
     if (!component.isReady()) {
         qWarning("screen did not compile: %s", qPrintable(component.errorString()));
         return false;
@@ -337,7 +338,7 @@ bool ScreenHarness::create(const std::function<void(QQmlComponent &)> &setUp, co
         }
     }
     m_window->show();
-    if (!QTest::qWaitForWindowExposed(m_window)) {
+    if (!QTest::qWaitForWindowExposed(m_window, hangGuardMs)) {
         qWarning("the screen's window was not shown");
         return false;
     }
@@ -403,7 +404,7 @@ bool ScreenHarness::click(QQuickItem *item)
             return false;
         scrollIntoView(item);
         return QRectF(QPointF(), m_window->size()).contains(centre());
-    });
+    }, hangGuardMs);
     if (!placed) {
         qWarning("%s never lay inside the window", qPrintable(item->objectName()));
         return false;

@@ -129,7 +129,7 @@ Item {
                 id: field
                 objectName: "askField"
                 width: scroller.width
-                text: root.text
+                text: guard.fitted(root.text)
                 textFormat: TextEdit.PlainText
                 wrapMode: TextEdit.Wrap
                 selectByMouse: true
@@ -141,7 +141,7 @@ Item {
                 selectedTextColor: TovrinColor.text
                 Accessible.role: Accessible.EditableText
                 Accessible.name: root.placeholder
-                onTextChanged: if (text !== root.text) root.edited(text)
+                onTextChanged: if (guard.isEdit(text, root.text)) root.edited(text)
                 onCursorRectangleChanged: scroller.ensureVisible(cursorRectangle)
                 Keys.onPressed: function (event) {
                     if (root.keyFilter && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)

@@ -82,8 +82,8 @@ Item {
                 TextArea {
                     id: field
                     objectName: "discussionComposerField"
-                    text: root.text
-                    onTextChanged: if (root.text !== text) root.edited(text)
+                    text: guard.fitted(root.text)
+                    onTextChanged: if (guard.isEdit(text, root.text)) root.edited(text)
                     enabled: !root.readOnly
                     placeholderText: root.placeholder
                     placeholderTextColor: TovrinColor.secondaryText

@@ -8,8 +8,9 @@ import Tovrin.Chat
 // holds the open action and runs the requests; this only shows and answers.
 Item {
     id: root
-    // "report", "block" or "" (nothing open).
-    property string action
+    // Which dialog the thread has open (at most one).
+    property bool reportOpen: false
+    property bool blockOpen: false
     property string authorName
     // The report reasons in order, each {id, title}.
     property var reasons: []
@@ -27,7 +28,7 @@ Item {
         title: "Report this message"
         message: "It is hidden for you and sent to Tovrin for review within 24 hours."
         choices: root.reasons
-        visible: root.action === "report"
+        visible: root.reportOpen
         onChosen: reason => root.reasonChosen(reason)
         onDismissed: root.actionDismissed()
     }
@@ -37,7 +38,7 @@ Item {
         title: "Block " + root.authorName + "?"
         message: "You won't see their messages in any discussion. Unblock them in Account."
         choices: [{ id: "block", title: "Block", destructive: true }]
-        visible: root.action === "block"
+        visible: root.blockOpen
         onChosen: root.blockConfirmed()
         onDismissed: root.actionDismissed()
     }

@@ -15,10 +15,6 @@ Item {
 
     // The message waiting for the delete confirmation.
     property string pendingDeleteId
-    // The open report or block dialog: "report", "block" or "".
-    property string safetyAction
-    property string safetyMessageId
-    property string safetyAuthorName
 
     Accessible.role: Accessible.Pane
     Accessible.name: "Discussion"
@@ -213,7 +209,7 @@ Item {
         const deleteEntry = { text: "Delete for everyone", systemImage: "trash", destructive: true,
                               run: function () { root.pendingDeleteId = entry.id } }
         const safety = entry.safetyMenu.map(function (e) {
-            return { text: e.title, systemImage: e.systemImage, run: function () { root.openSafety(e.action, entry) } }
+            return { text: e.title, systemImage: e.systemImage, run: function () { root.model.openSafetyAction(e.action, entry.id) } }
         })
         const items = (entry.canDelete ? [deleteEntry] : []).concat(safety)
         if (items.length === 0)
@@ -224,12 +220,6 @@ Item {
         menu.closed.connect(function () { Qt.callLater(function () { menu.destroy() }) })
         const p = entry.mapToItem(root, position.x, position.y)
         menu.popup(root, p.x, p.y)
-    }
-
-    function openSafety(action, entry) {
-        root.safetyMessageId = entry.id
-        root.safetyAuthorName = entry.authorName
-        root.safetyAction = action
     }
 
     Component {
@@ -270,21 +260,14 @@ Item {
     }
 
     DiscussionSafetyDialogs {
-        action: root.safetyAction
-        authorName: root.safetyAuthorName
+        reportOpen: root.model.reportOpen
+        blockOpen: root.model.blockOpen
+        authorName: root.model.safetyAuthorName
         reasons: root.model.reportReasons
         notice: root.model.notice
-        onReasonChosen: reason => {
-            const id = root.safetyMessageId
-            root.safetyAction = ""
-            root.model.report(id, reason)
-        }
-        onBlockConfirmed: {
-            const id = root.safetyMessageId
-            root.safetyAction = ""
-            root.model.block(id)
-        }
-        onActionDismissed: root.safetyAction = ""
+        onReasonChosen: reason => root.model.reportOpenMessage(reason)
+        onBlockConfirmed: root.model.blockOpenAuthor()
+        onActionDismissed: root.model.dismissSafetyAction()
         onNoticeDismissed: root.model.dismissNotice()
     }
 }

@@ -39,12 +39,6 @@ Item {
 
     TovrinPageBackground { anchors.fill: parent }
 
-    // The chat panel's width, shared with every screen that shows the panel.
-    TovrinChatPanelModel {
-        id: chatPanel
-        availableWidth: root.width
-    }
-
     RowLayout {
         anchors.fill: parent
         spacing: 0
@@ -155,16 +149,11 @@ Item {
             }
         }
 
-        TovrinChatPanelEdge {
-            panel: chatPanel
-            Layout.fillHeight: true
-        }
         // The chat panel: the class tutor beside the class page.
-        Rectangle {
-            objectName: "classSidePanel"
-            color: TovrinColor.backgroundWarm
-            Layout.preferredWidth: chatPanel.panelWidth
-            Layout.fillHeight: true
+        TovrinChatPanel {
+            id: chatPanel
+            panelName: "classSidePanel"
+            availableWidth: root.width
             ClassScreenTutor {
                 anchors.fill: parent
                 screen: root.model

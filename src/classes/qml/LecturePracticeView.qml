@@ -281,7 +281,7 @@ Item {
                                 padding: 12
                                 placeholderText: "Your answer"
                                 placeholderTextColor: TovrinColor.secondaryText
-                                text: card.draftText
+                                text: answerGuard.fitted(card.draftText)
                                 textFormat: TextEdit.PlainText
                                 wrapMode: TextEdit.Wrap
                                 font: TovrinFont.font(15)
@@ -290,7 +290,7 @@ Item {
                                 background: null
                                 Accessible.name: "Your answer"
                                 onTextChanged: {
-                                    if (text === card.draftText)
+                                    if (!answerGuard.isEdit(text, card.draftText))
                                         return
                                     card.draftText = text
                                     if (tab.model)
@@ -300,7 +300,7 @@ Item {
                                     id: fontMetrics
                                     font: field.font
                                 }
-                                TextLengthGuard { target: field; limit: textLimit }
+                                TextLengthGuard { id: answerGuard; target: field; limit: textLimit }
                             }
                         }
                     }

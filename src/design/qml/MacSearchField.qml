@@ -7,7 +7,7 @@ import QtQuick.Layouts
 // `maximumLength` characters; a paste beyond that is cut, with a note under the field.
 Rectangle {
     id: root
-    property alias text: field.text
+    property string text
     property string prompt
     property alias field: field
     property int maximumLength: guard.searchLimit
@@ -46,7 +46,9 @@ Rectangle {
             background: null
             padding: 0
             selectByMouse: true
-            }
+            text: guard.fitted(root.text)
+            onTextChanged: if (guard.isEdit(text, root.text)) root.text = text
+        }
         AbstractButton {
             id: clearButton
             objectName: "clearButton"
@@ -64,7 +66,7 @@ Rectangle {
             onClicked: {
                 // Pressed from the keyboard, the focus goes back to the emptied field.
                 const fromKeyboard = clearButton.activeFocus
-                field.text = ""
+                root.text = ""
                 if (fromKeyboard)
                     field.forceActiveFocus(Qt.TabFocusReason)
             }

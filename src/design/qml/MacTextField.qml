@@ -53,8 +53,8 @@ Rectangle {
         placeholderText: root.prompt
         placeholderTextColor: TovrinColor.secondaryText
         selectByMouse: true
-        text: root.text
-        onTextChanged: if (root.text !== text) root.text = text
+        text: guard.fitted(root.text)
+        onTextChanged: if (guard.isEdit(text, root.text)) root.text = text
     }
 
     Flickable {
@@ -80,8 +80,8 @@ Rectangle {
             placeholderText: root.prompt
             placeholderTextColor: TovrinColor.secondaryText
             selectByMouse: true
-            text: root.text
-            onTextChanged: if (root.text !== text) root.text = text
+            text: guard.fitted(root.text)
+            onTextChanged: if (guard.isEdit(text, root.text)) root.text = text
         }
     }
 

@@ -70,15 +70,15 @@ Rectangle {
                 TextArea {
                     id: editor
                     objectName: "textInsertEditor"
-                    text: sheet.text
+                    text: editorGuard.fitted(sheet.text)
                     textFormat: TextEdit.PlainText
                     wrapMode: TextEdit.Wrap
                     font: TovrinFont.font(15.5)
                     color: TovrinColor.text
                     background: null
                     Accessible.name: heading.text
-                    onTextChanged: if (text !== sheet.text) sheet.edited(text)
-                    TextLengthGuard { target: editor; limit: textLimit }
+                    onTextChanged: if (editorGuard.isEdit(text, sheet.text)) sheet.edited(text)
+                    TextLengthGuard { id: editorGuard; target: editor; limit: textLimit }
                 }
             }
         }

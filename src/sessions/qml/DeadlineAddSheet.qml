@@ -170,18 +170,18 @@ Rectangle {
                         placeholderText: sheet.placeholder
                         placeholderTextColor: TovrinColor.secondaryText
                         selectByMouse: true
-                        text: sheet.text
+                        text: taskGuard.fitted(sheet.text)
                         Accessible.name: "Task"
-                        onTextChanged: if (text !== sheet.text) sheet.textEdited(text)
+                        onTextChanged: if (taskGuard.isEdit(text, sheet.text)) sheet.textEdited(text)
                         // The presenter may reset the text (a saved or cleared draft).
                         Connections {
                             target: sheet
                             function onTextChanged() {
-                                if (taskArea.text !== sheet.text)
-                                    taskArea.text = sheet.text
+                                if (taskGuard.isEdit(taskArea.text, sheet.text))
+                                    taskArea.text = taskGuard.fitted(sheet.text)
                             }
                         }
-                        TextLengthGuard { target: taskArea; limit: textLimit }
+                        TextLengthGuard { id: taskGuard; target: taskArea; limit: textLimit }
                     }
                 }
             }

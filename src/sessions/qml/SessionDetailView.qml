@@ -41,12 +41,6 @@ Item {
 
     TovrinPageBackground { anchors.fill: parent }
 
-    // The chat panel's width, shared with every screen that shows the panel.
-    TovrinChatPanelModel {
-        id: chatPanel
-        availableWidth: root.width
-    }
-
     RowLayout {
         anchors.fill: parent
         spacing: 0
@@ -267,22 +261,15 @@ Item {
                          && root.model.content !== SessionDetailViewModel.Discussion
                 isLecture: root.model.isLecture
                 chatPanelOpen: true
-                onActivated: sidePanel.forceActiveFocus()
+                onActivated: sidePanel.panel.forceActiveFocus()
             }
         }
 
-        // The chat panel's edge; dragging it resizes the panel.
-        TovrinChatPanelEdge {
-            panel: chatPanel
-            Layout.fillHeight: true
-        }
         // The chat side panel: the lecture side panel, else the session's Ask view.
-        Rectangle {
+        TovrinChatPanel {
             id: sidePanel
-            objectName: "sessionSidePanel"
-            color: TovrinColor.backgroundWarm
-            Layout.preferredWidth: chatPanel.panelWidth
-            Layout.fillHeight: true
+            panelName: "sessionSidePanel"
+            availableWidth: root.width
             Loader {
                 id: plainAsk
                 anchors.fill: parent

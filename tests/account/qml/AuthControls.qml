@@ -16,13 +16,13 @@ Rectangle {
         columnSpacing: 32
         rowSpacing: 14
 
-        AccountAuthTextField { objectName: "emailField"; label: "Email address"; kind: "email"; field: "email"; Layout.fillWidth: true }
+        AccountAuthTextField { objectName: "emailField"; label: "Email address"; kind: "email"; field: AccountAuthField.Email; Layout.fillWidth: true }
         AccountAuthButton { title: "Continue with Apple"; style: "primary"; providerIcon: "apple"; Layout.fillWidth: true }
-        AccountAuthTextField { label: "Email address"; kind: "email"; field: "email"; text: "ann@example.com"; Layout.fillWidth: true }
+        AccountAuthTextField { label: "Email address"; kind: "email"; field: AccountAuthField.Email; text: "ann@example.com"; Layout.fillWidth: true }
         AccountAuthButton { title: "Continue with Google"; style: "secondary"; providerIcon: "google"; Layout.fillWidth: true }
-        AccountAuthTextField { objectName: "passwordField"; label: "Password"; kind: "password"; field: "password"; text: "secret words"; Layout.fillWidth: true }
+        AccountAuthTextField { objectName: "passwordField"; label: "Password"; kind: "password"; field: AccountAuthField.Password; text: "secret words"; Layout.fillWidth: true }
         AccountAuthButton { title: "Continue with Outlook"; style: "secondary"; providerIcon: "microsoft"; Layout.fillWidth: true }
-        AccountAuthTextField { label: "Confirm password"; kind: "newPassword"; field: "confirm"; focusField: "confirm"; Layout.fillWidth: true }
+        AccountAuthTextField { label: "Confirm password"; kind: "newPassword"; field: AccountAuthField.Confirm; focusField: AccountAuthField.Confirm; Layout.fillWidth: true }
         AccountAuthButton { objectName: "logInButton"; title: "Log in"; style: "outline"; Layout.fillWidth: true }
         ColumnLayout {
             spacing: 4

@@ -18,4 +18,26 @@ Column {
     }
     ReadOnlyNote { readOnly: false }
     TextInput { property var shape: { readOnly: true } }
+    // A bound text reaches a TextArea or TextEdit through its guard; a literal or a single line
+    // needs nothing more.
+    TextEdit {
+        id: draft
+        text: sample
+        TextLengthGuard { target: draft; limit: textLimit }
+    }
+    TextArea {
+        id: fittedDraft
+        text: fittedGuard.fitted(sample)
+        TextLengthGuard { id: fittedGuard; target: fittedDraft; limit: textLimit }
+    }
+    TextArea {
+        id: literal
+        text: "Two { words }"
+        TextLengthGuard { target: literal; limit: textLimit }
+    }
+    TextField {
+        id: line
+        text: sample
+        TextLengthGuard { target: line; limit: lineLimit }
+    }
 }

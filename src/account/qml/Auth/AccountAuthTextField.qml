@@ -12,14 +12,15 @@ AccountSoftField {
     property string text
     // "email", "password" or "newPassword".
     property string kind: "email"
-    // This field's identity in the form's focus ("email", "password", "confirm").
-    property string field
-    property string focusField
+    // This field's identity in the form's focus, an AccountAuthField case.
+    property int field: AccountAuthField.Email
+    // The form's focus: an AccountAuthField case, or undefined while no field has it.
+    property var focusField
     property int enterKeyType: Qt.EnterKeyNext
     property bool revealed: false
 
     readonly property bool secret: kind === "password" || kind === "newPassword"
-    readonly property bool focused: entry.activeFocus || (focusField !== "" && focusField === field)
+    readonly property bool focused: entry.activeFocus || focusField === field
     readonly property bool raised: focused || text.length > 0
     readonly property alias input: entry
 
@@ -37,7 +38,7 @@ AccountSoftField {
 
     // The form moves the focus here, or clears it.
     onFocusFieldChanged: {
-        if (root.focusField !== "" && root.focusField === root.field)
+        if (root.focusField === root.field)
             entry.forceActiveFocus()
         else if (entry.activeFocus)
             entry.focus = false

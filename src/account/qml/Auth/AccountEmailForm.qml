@@ -21,19 +21,19 @@ ColumnLayout {
             objectName: "emailField"
             label: "Email address"
             kind: "email"
-            field: "email"
+            field: AccountAuthField.Email
             focusField: form.model.focusField
             text: form.account.email
             onTextChanged: if (form.account.email !== text) form.account.email = text
             onFocusTaken: form.model.focusField = field
-            onSubmitted: form.model.focusField = "password"
+            onSubmitted: form.model.focusField = AccountAuthField.Password
             Layout.fillWidth: true
         }
         AccountAuthTextField {
             objectName: "passwordField"
             label: "Password"
             kind: form.creating ? "newPassword" : "password"
-            field: "password"
+            field: AccountAuthField.Password
             focusField: form.model.focusField
             enterKeyType: form.creating ? Qt.EnterKeyNext : Qt.EnterKeyGo
             text: form.account.password
@@ -41,7 +41,7 @@ ColumnLayout {
             onFocusTaken: form.model.focusField = field
             onSubmitted: {
                 if (form.creating)
-                    form.model.focusField = "confirm"
+                    form.model.focusField = AccountAuthField.Confirm
                 else
                     form.model.submit(false)
             }
@@ -73,7 +73,7 @@ ColumnLayout {
             visible: form.creating
             label: "Confirm password"
             kind: "newPassword"
-            field: "confirm"
+            field: AccountAuthField.Confirm
             focusField: form.model.focusField
             text: form.model.confirmPassword
             onTextChanged: if (form.model.confirmPassword !== text) form.model.confirmPassword = text

@@ -15,7 +15,7 @@ ColumnLayout {
         objectName: "emailField"
         label: "Email address"
         kind: "email"
-        field: "email"
+        field: AccountAuthField.Email
         focusField: forgot.model.focusField
         enterKeyType: Qt.EnterKeySend
         text: forgot.account.email

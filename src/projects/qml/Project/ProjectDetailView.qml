@@ -40,12 +40,6 @@ Item {
 
     TovrinPageBackground { anchors.fill: parent }
 
-    // The chat panel's width, shared with every screen that shows the panel.
-    TovrinChatPanelModel {
-        id: chatPanel
-        availableWidth: root.width
-    }
-
     RowLayout {
         anchors.fill: parent
         spacing: 0
@@ -294,17 +288,11 @@ Item {
             // No Ask bar: the chat panel is always open beside this screen.
         }
 
-        TovrinChatPanelEdge {
-            panel: chatPanel
-            Layout.fillHeight: true
-        }
         // The chat panel: the project Ask chat.
-        Rectangle {
-            id: sidePanel
-            objectName: "projectSidePanel"
-            color: TovrinColor.backgroundWarm
-            Layout.preferredWidth: chatPanel.panelWidth
-            Layout.fillHeight: true
+        TovrinChatPanel {
+            id: chatPanel
+            panelName: "projectSidePanel"
+            availableWidth: root.width
             // Slot: the project Ask chat (ProjectAskView) for root.model.project, in the panel
             // (no back button).
             Loader {

@@ -212,15 +212,15 @@ Rectangle {
                     objectName: "taskEditor"
                     anchors.fill: parent
                     anchors.margins: 10
-                    text: root.taskText
-                    onTextChanged: if (root.taskText !== text) root.taskText = text
+                    text: taskGuard.fitted(root.taskText)
+                    onTextChanged: if (taskGuard.isEdit(text, root.taskText)) root.taskText = text
                     wrapMode: TextEdit.Wrap
                     textFormat: TextEdit.PlainText
                     font: TovrinFont.font(15.5)
                     color: TovrinColor.text
                     background: null
                     Accessible.name: "Task"
-                    TextLengthGuard { target: editor; limit: textLimit }
+                    TextLengthGuard { id: taskGuard; target: editor; limit: textLimit }
                 }
             }
             RowLayout {
