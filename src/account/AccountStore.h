@@ -29,6 +29,7 @@ class AccountSignIn;
 class AccountProfileSync;
 class AccountTokens;
 class AccountDeletion;
+struct AccountStorePrivate;
 
 // What the store needs from the outside world; every member may be left empty for the
 // process-wide default (BundleInfo::shared(), SecretStore::shared(), Clock::shared(),
@@ -123,44 +124,44 @@ public:
     void setHooks(AccountStoreHooks hooks);
 
     // ---- State
-    NativeAccountProfile profile() const { return m_profile; }
-    QString accountId() const { return m_profile.id; }
-    NativeAccountPreferences preferences() const { return m_preferences; }
-    NativeCloudOverview cloudOverview() const { return m_cloudOverview; }
+    NativeAccountProfile profile() const;
+    QString accountId() const;
+    NativeAccountPreferences preferences() const;
+    NativeCloudOverview cloudOverview() const;
     std::optional<NativeTermsUpdate> termsUpdate() const;
     bool hasTermsUpdate() const;
-    QString email() const { return m_email; }
+    QString email() const;
     void setEmail(const QString &email);
-    QString password() const { return m_password; }
+    QString password() const;
     void setPassword(const QString &password);
-    QString message() const { return m_message; }
-    bool messageIsError() const { return m_messageIsError; }
-    bool isLoading() const { return m_isLoading; }
-    bool isSigningIn() const { return m_isSigningIn; }
-    bool isCreatingAccount() const { return m_isCreatingAccount; }
-    bool isOAuthSigningIn() const { return m_isOAuthSigningIn; }
-    std::optional<NativeCalendarProvider> oauthSigningInProvider() const { return m_oauthSigningInProvider; }
+    QString message() const;
+    bool messageIsError() const;
+    bool isLoading() const;
+    bool isSigningIn() const;
+    bool isCreatingAccount() const;
+    bool isOAuthSigningIn() const;
+    std::optional<NativeCalendarProvider> oauthSigningInProvider() const;
     QString oauthSigningInProviderId() const;
-    bool isAppleSigningIn() const { return m_isAppleSigningIn; }
-    bool isSendingPasswordReset() const { return m_isSendingPasswordReset; }
-    bool isSavingProfile() const { return m_isSavingProfile; }
-    bool isSavingSettings() const { return m_isSavingSettings; }
-    bool isDeletingAccount() const { return m_isDeletingAccount; }
+    bool isAppleSigningIn() const;
+    bool isSendingPasswordReset() const;
+    bool isSavingProfile() const;
+    bool isSavingSettings() const;
+    bool isDeletingAccount() const;
     bool needsAgeConfirmation() const;
     std::optional<QStringList> seenTips() const;
     bool isConfirmingAge() const;
     QString calendarBusyProvider() const;
-    int authStateVersion() const { return m_authStateVersion; }
-    bool didBootstrap() const { return m_didBootstrap; }
-    qint64 sessionGeneration() const { return m_sessionGeneration; }
-    std::optional<QDateTime> passwordSignInRetryAt() const { return m_requests.passwordSignInRetryAt(); }
-    std::optional<PendingProviderCalendar> pendingProviderCalendar() const { return m_pendingProviderCalendar; }
+    int authStateVersion() const;
+    bool didBootstrap() const;
+    qint64 sessionGeneration() const;
+    std::optional<QDateTime> passwordSignInRetryAt() const;
+    std::optional<PendingProviderCalendar> pendingProviderCalendar() const;
 
     bool isSignedIn() override;
     bool answersAtOnce() override;
-    QString userId() const override { return m_profile.id; }
-    QString userEmail() const override { return m_profile.email; }
-    QString userDisplayName() const override { return m_profile.displayName; }
+    QString userId() const override;
+    QString userEmail() const override;
+    QString userDisplayName() const override;
     std::optional<bool> tipSeenState(const QString &tip) const override;
     void dismissTip(const QString &tip) override { closeTip(tip); }
     bool isAuthenticating() const;
@@ -169,11 +170,11 @@ public:
 
     void showError(const QString &text);
     // Empties the status line (not an error).
-    void clearMessage() { setMessage(QString()); }
+    void clearMessage();
     // Registrations are refused on this computer for a while after a refusal.
     bool registrationBlocked() const;
     // The store's clock.
-    QDateTime currentTime() const { return now(); }
+    QDateTime currentTime() const;
     void endCurrentSession();
 
     // ---- Configuration
@@ -205,16 +206,9 @@ public:
 
     // ---- Request layer
     QCoro::Task<QJsonObject> requestJSON(QString path, QString method, std::optional<QJsonObject> body,
-                                         QString authorization)
-    {
-        return m_requests.requestJSON(std::move(path), std::move(method), std::move(body), std::move(authorization));
-    }
+                                         QString authorization);
     QCoro::Task<QJsonValue> requestSupabaseValue(QString path, QString method, std::optional<QJsonValue> body,
-                                                 QString authorization, QList<QPair<QString, QString>> extraHeaders = {})
-    {
-        return m_requests.requestSupabaseValue(std::move(path), std::move(method), std::move(body),
-                                               std::move(authorization), std::move(extraHeaders));
-    }
+                                                 QString authorization, QList<QPair<QString, QString>> extraHeaders = {});
 
     // ---- Password sign-in, sign-up, reset
     QCoro::Task<> signIn();
@@ -225,7 +219,7 @@ public:
     // ---- Browser sign-in with PKCE
     std::optional<QUrl> oauthURL(const QString &provider, const QString &scopes, bool promptConsent);
     QString oauthCodeChallenge();
-    QString oauthCodeVerifier() const { return m_browser.codeVerifier(); }
+    QString oauthCodeVerifier() const;
     static QString codeChallenge(const QString &verifier);
     QCoro::Task<QMap<QString, QString>> openOAuthSession(QUrl url);
     // The application's URL handler passes every "vantoq.native://auth/callback" URL here.
@@ -234,7 +228,7 @@ public:
     void cancelOAuthCallback();
     bool isWaitingForOAuthCallback() const;
     static QMap<QString, QString> oauthValues(const QUrl &url);
-    void setOAuthTimeoutMs(int ms) { m_browser.setTimeoutMs(ms); }
+    void setOAuthTimeoutMs(int ms);
 
     // ---- Refresh
     QCoro::Task<> refreshAccount() override;
@@ -313,6 +307,8 @@ public:
     // The user id of the profile kept from the last sign-in; empty when none is kept.
     static QString storedProfileUserId(Defaults &defaults);
     static const QString oauthRedirectURL;
+    // The display name in a user's metadata (full_name, display_name, then name).
+    static std::optional<QString> metadataDisplayName(const std::optional<QJsonObject> &metadata);
 
 signals:
     void stateChanged();
@@ -322,61 +318,8 @@ signals:
     void authStateChanged();
 
 private:
-    // The store's collaborators work on its state.
-    friend class AccountCalendarConnections;
-    friend class AccountGates;
-    friend class AccountSignIn;
-    friend class AccountProfileSync;
-    friend class AccountTokens;
-    friend class AccountDeletion;
-
-    Defaults &defaults() const;
-    void setMessage(const QString &text);
-    void raiseAuthStateVersion();
-    void loadLocalState();
-    void persistProfile();
-    void persistPreferences();
-    QDateTime now() const;
-
-    void expireSession();
-    QCoro::Task<QString> currentBackendAuthorizationToken();
-    static std::optional<QString> metadataDisplayName(const std::optional<QJsonObject> &metadata);
-    QString nowText() const;
-
     QCoro::Task<> endSessionOnServer(QString accessToken);
     QCoro::Task<NativeTutorMemory> tutorMemoryRequest(QString method, QString signedOutText);
 
-    AccountStoreDependencies m_deps;
-    AccountStoreHooks m_hooks;
-    AccountRequests m_requests;
-    AccountBrowserSignIn m_browser;
-    std::unique_ptr<AccountCalendarConnections> m_calendars;
-    std::unique_ptr<AccountGates> m_gates;
-    std::unique_ptr<AccountSignIn> m_signIn;
-    std::unique_ptr<AccountProfileSync> m_sync;
-    std::unique_ptr<AccountTokens> m_tokens;
-    std::unique_ptr<AccountDeletion> m_deletion;
-
-    NativeAccountProfile m_profile;
-    NativeAccountPreferences m_preferences;
-    NativeCloudOverview m_cloudOverview;
-    QString m_email;
-    QString m_password;
-    QString m_message;
-    bool m_messageIsError = false;
-    bool m_isLoading = false;
-    bool m_isSigningIn = false;
-    bool m_isCreatingAccount = false;
-    bool m_isOAuthSigningIn = false;
-    std::optional<NativeCalendarProvider> m_oauthSigningInProvider;
-    bool m_isAppleSigningIn = false;
-    bool m_isSendingPasswordReset = false;
-    bool m_isSavingProfile = false;
-    bool m_isSavingSettings = false;
-    bool m_isDeletingAccount = false;
-    int m_authStateVersion = 0;
-
-    bool m_didBootstrap = false;
-    std::optional<PendingProviderCalendar> m_pendingProviderCalendar;
-    qint64 m_sessionGeneration = 0;
+    const std::unique_ptr<AccountStorePrivate> d;
 };
