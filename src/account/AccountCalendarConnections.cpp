@@ -44,7 +44,7 @@ QCoro::Task<> AccountCalendarConnections::connectCalendar(NativeCalendarProvider
     std::exception_ptr failure;
     bool cancelled = false;
     try {
-        const auto values = co_await m_store.openOAuthSession(*url);
+        const auto values = co_await m_d.signIn->openOAuthSession(*url);
         result = co_await syncCalendarAfterOAuth(provider, values);
     } catch (const std::exception &error) {
         cancelled = AccountBrowserSignIn::isCancellation(error);
@@ -131,21 +131,21 @@ QCoro::Task<QString> AccountCalendarConnections::saveCalendarProviderToken(Nativ
     body.insert(L("sourceEmail"), m_d.profile.email);
     if (!values.value(L("expires_in")).isEmpty())
         body.insert(L("expiresIn"), values.value(L("expires_in")));
-    const QJsonObject reply = co_await m_store.requestJSON(L("/api/calendar/provider-token"), L("POST"), body, authorization);
+    const QJsonObject reply = co_await m_d.requests.requestJSON(L("/api/calendar/provider-token"), L("POST"), body, authorization);
     co_return string(reply.value(L("sourceEmail"))).trimmed().toLower();
 }
 
 QCoro::Task<> AccountCalendarConnections::deleteCalendarProviderToken(NativeCalendarProvider provider)
 {
     const QString authorization = co_await m_d.currentBackendAuthorizationToken();
-    co_await m_store.requestJSON(L("/api/calendar/provider-token?provider=") + NativeCalendarProviders::rawValue(provider),
+    co_await m_d.requests.requestJSON(L("/api/calendar/provider-token?provider=") + NativeCalendarProviders::rawValue(provider),
                          L("DELETE"), std::nullopt, authorization);
 }
 
 QCoro::Task<AccountStore::NativeCalendarSyncResult> AccountCalendarConnections::syncCalendar(NativeCalendarProvider provider)
 {
     const QString authorization = co_await m_d.currentBackendAuthorizationToken();
-    const QJsonObject reply = co_await m_store.requestJSON(NativeCalendarProviders::syncPath(provider), L("POST"), QJsonObject(),
+    const QJsonObject reply = co_await m_d.requests.requestJSON(NativeCalendarProviders::syncPath(provider), L("POST"), QJsonObject(),
                                                    authorization);
     const QJsonArray meetings = reply.value(L("meetings")).toArray();
     QString mail = string(reply.value(L("sourceEmail")));

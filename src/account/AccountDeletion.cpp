@@ -21,12 +21,12 @@ QCoro::Task<> AccountDeletion::deleteAccount()
     m_d.setMessage(L("Deleting account..."));
     const QString userId = m_d.profile.id;
     try {
-        co_await m_store.refreshStoredSessionIfNeeded(false);
+        co_await m_d.tokens->renewIfNeeded(false);
     } catch (...) {
     }
     const QString token = m_store.storedAccessToken();
     try {
-        co_await m_store.requestJSON(L("/api/account"), L("DELETE"), std::nullopt, token);
+        co_await m_d.requests.requestJSON(L("/api/account"), L("DELETE"), std::nullopt, token);
     } catch (const std::exception &error) {
         m_d.setMessage(TovrinNativeCaptureAPI::friendly(error));
         m_d.isDeletingAccount = false;

@@ -1,4 +1,5 @@
 #include "account/AccountGates.h"
+#include "account/AccountRequests.h"
 #include "account/AccountStorePrivate.h"
 
 #include "account/AccountLegalPage.h"
@@ -53,7 +54,7 @@ QCoro::Task<> AccountGates::refreshAgeRequirement()
     const qint64 generation = m_d.sessionGeneration;
     QJsonObject reply;
     try {
-        reply = co_await m_store.requestJSON(L("/api/user-profile"), L("GET"), std::nullopt, m_store.storedAccessToken());
+        reply = co_await m_d.requests.requestJSON(L("/api/user-profile"), L("GET"), std::nullopt, m_store.storedAccessToken());
     } catch (...) {
         co_return;
     }
@@ -79,7 +80,7 @@ QCoro::Task<> AccountGates::refreshTermsUpdate(qint64 generation)
 {
     QJsonObject reply;
     try {
-        reply = co_await m_store.requestJSON(L("/api/account/terms"), L("GET"), std::nullopt, m_store.storedAccessToken());
+        reply = co_await m_d.requests.requestJSON(L("/api/account/terms"), L("GET"), std::nullopt, m_store.storedAccessToken());
     } catch (...) {
         co_return;
     }
@@ -109,7 +110,7 @@ QCoro::Task<> AccountGates::refreshTermsUpdate(qint64 generation)
 QCoro::Task<bool> AccountGates::agreeToTermsUpdate()
 {
     try {
-        co_await m_store.requestJSON(L("/api/account/terms"), L("POST"), QJsonObject(), m_store.storedAccessToken());
+        co_await m_d.requests.requestJSON(L("/api/account/terms"), L("POST"), QJsonObject(), m_store.storedAccessToken());
     } catch (...) {
         co_return false;
     }
@@ -183,13 +184,13 @@ void AccountGates::closeTip(const QString &tip)
         body.insert(QString::fromUtf8("tip"), tip);
         QJsonObject reply;
         try {
-            reply = co_await self->requestJSON(QString::fromUtf8("/api/account/tip-seen"), QString::fromUtf8("POST"),
+            reply = co_await self->requests().requestJSON(QString::fromUtf8("/api/account/tip-seen"), QString::fromUtf8("POST"),
                                                body, token);
         } catch (...) {
             co_return;
         }
         if (self && reply.contains(QString::fromUtf8("hiddenUntil")) && reply.value(QString::fromUtf8("hiddenUntil")).isNull())
-            self->hideTip(tip, -1);
+            self->gates().hideTip(tip, -1);
     };
     Tasks::launch(task(&m_store, tip, token), &m_store);
 }
@@ -198,7 +199,7 @@ QCoro::Task<> AccountGates::recordTermsAcceptance()
 {
     const QString token = m_store.storedAccessToken();
     try {
-        co_await m_store.requestJSON(L("/api/account/terms"), L("POST"), QJsonObject(), token);
+        co_await m_d.requests.requestJSON(L("/api/account/terms"), L("POST"), QJsonObject(), token);
     } catch (...) {
     }
 }
@@ -212,7 +213,7 @@ QCoro::Task<> AccountGates::confirmAge(QDate birthDate)
     try {
         QJsonObject body;
         body.insert(L("birthDate"), NativeAgeGate::birthDateText(birthDate));
-        co_await m_store.requestJSON(L("/api/account/age"), L("POST"), body, m_store.storedAccessToken());
+        co_await m_d.requests.requestJSON(L("/api/account/age"), L("POST"), body, m_store.storedAccessToken());
     } catch (const std::exception &error) {
         const auto *account = dynamic_cast<const NativeAccountError *>(&error);
         if (account && account->kind() == NativeAccountError::Kind::http && account->status() == 403) {
@@ -232,7 +233,7 @@ QCoro::Task<> AccountGates::confirmAge(QDate birthDate)
         const AccountStore::PendingProviderCalendar pending = *m_d.pendingProviderCalendar;
         m_d.pendingProviderCalendar.reset();
         try {
-            co_await m_store.syncCalendarAfterOAuth(pending.provider, pending.values);
+            co_await m_d.calendars->syncCalendarAfterOAuth(pending.provider, pending.values);
         } catch (...) {
         }
     }

@@ -42,7 +42,7 @@ QCoro::Task<> AccountProfileSync::refreshAccount()
     auto stale = [this, generation] { return m_d.sessionGeneration != generation; };
 
     try {
-        co_await m_store.refreshStoredSessionIfNeeded(false);
+        co_await m_d.tokens->renewIfNeeded(false);
     } catch (...) {
         failed << L("session");
     }
@@ -60,11 +60,11 @@ QCoro::Task<> AccountProfileSync::refreshAccount()
     if (payload)
         applyProfilePayload(*payload);
 
-    co_await m_store.refreshAgeRequirement();
+    co_await m_d.gates->refreshAgeRequirement();
     if (stale())
         co_return;
     if (!m_store.needsAgeConfirmation()) {
-        co_await m_store.refreshTermsUpdate(generation);
+        co_await m_d.gates->refreshTermsUpdate(generation);
         if (stale())
             co_return;
     }
@@ -105,7 +105,7 @@ QCoro::Task<> AccountProfileSync::bootstrapIfNeeded()
     if (!m_store.isSignedIn())
         co_return;
     try {
-        co_await m_store.refreshStoredSessionIfNeeded(false);
+        co_await m_d.tokens->renewIfNeeded(false);
     } catch (...) {
     }
     co_await refreshAccount();
@@ -114,13 +114,13 @@ QCoro::Task<> AccountProfileSync::bootstrapIfNeeded()
 QCoro::Task<QJsonObject> AccountProfileSync::loadProfilePayload()
 {
     if (m_store.hasSupabaseConfig()) {
-        const QJsonValue user = co_await m_store.requestSupabaseValue(L("/auth/v1/user"), L("GET"), std::nullopt,
+        const QJsonValue user = co_await m_d.requests.requestSupabaseValue(L("/auth/v1/user"), L("GET"), std::nullopt,
                                                               m_store.storedAccessToken());
         if (!user.isObject())
             throw NativeAccountError::invalidResponse();
         co_return profilePayload(user.toObject());
     }
-    co_return co_await m_store.requestJSON(L("/api/user-profile"), L("GET"), std::nullopt, m_store.storedAccessToken());
+    co_return co_await m_d.requests.requestJSON(L("/api/user-profile"), L("GET"), std::nullopt, m_store.storedAccessToken());
 }
 
 QJsonObject AccountProfileSync::profilePayload(const QJsonObject &user)
@@ -155,7 +155,7 @@ QCoro::Task<QJsonObject> AccountProfileSync::loadSettingsPayload()
         const auto row = co_await directSettingsRow();
         co_return settingsPayload(row);
     }
-    co_return co_await m_store.requestJSON(L("/api/user-settings"), L("GET"), std::nullopt, m_store.storedAccessToken());
+    co_return co_await m_d.requests.requestJSON(L("/api/user-settings"), L("GET"), std::nullopt, m_store.storedAccessToken());
 }
 
 QCoro::Task<std::optional<QJsonObject>> AccountProfileSync::directSettingsRow()
@@ -166,7 +166,7 @@ QCoro::Task<std::optional<QJsonObject>> AccountProfileSync::directSettingsRow()
     const QString path = L("/rest/v1/tovrin_user_settings?user_id=eq.")
         + QString::fromLatin1(QUrl::toPercentEncoding(m_d.profile.id))
         + L("&select=active_workspace_id,current_session_id,data,updated_at");
-    const QJsonValue reply = co_await m_store.requestSupabaseValue(path, L("GET"), std::nullopt, m_store.storedAccessToken());
+    const QJsonValue reply = co_await m_d.requests.requestSupabaseValue(path, L("GET"), std::nullopt, m_store.storedAccessToken());
     const auto rows = arrayOfObjects(reply);
     if (!rows)
         throw NativeAccountError::invalidResponse();
@@ -221,7 +221,7 @@ void AccountProfileSync::applySettingsPayload(const QJsonObject &payload)
 QCoro::Task<QJsonObject> AccountProfileSync::loadCloudPayload()
 {
     try {
-        co_return co_await m_store.requestJSON(L("/api/cloud-rows"), L("GET"), std::nullopt, m_store.storedAccessToken());
+        co_return co_await m_d.requests.requestJSON(L("/api/cloud-rows"), L("GET"), std::nullopt, m_store.storedAccessToken());
     } catch (...) {
         if (!m_store.hasSupabaseConfig())
             throw;
@@ -243,7 +243,7 @@ QCoro::Task<QJsonArray> AccountProfileSync::directRows(QString table)
         co_return QJsonArray();
     QList<QPair<QString, QString>> headers;
     headers.append({L("Range"), L("0-999")});
-    const QJsonValue reply = co_await m_store.requestSupabaseValue(L("/rest/v1/") + table + L("?select=id"), L("GET"),
+    const QJsonValue reply = co_await m_d.requests.requestSupabaseValue(L("/rest/v1/") + table + L("?select=id"), L("GET"),
                                                            std::nullopt, m_store.storedAccessToken(), headers);
     const auto rows = arrayOfObjects(reply);
     if (!rows)
@@ -313,7 +313,7 @@ QCoro::Task<QJsonObject> AccountProfileSync::saveProfilePayload(QString displayN
         data.insert(L("display_name"), displayName);
         QJsonObject body;
         body.insert(L("data"), data);
-        const QJsonValue user = co_await m_store.requestSupabaseValue(L("/auth/v1/user"), L("PUT"), QJsonValue(body),
+        const QJsonValue user = co_await m_d.requests.requestSupabaseValue(L("/auth/v1/user"), L("PUT"), QJsonValue(body),
                                                               m_store.storedAccessToken());
         if (!user.isObject())
             throw NativeAccountError::invalidResponse();
@@ -321,7 +321,7 @@ QCoro::Task<QJsonObject> AccountProfileSync::saveProfilePayload(QString displayN
     }
     QJsonObject body;
     body.insert(L("displayName"), displayName);
-    co_return co_await m_store.requestJSON(L("/api/user-profile"), L("PATCH"), body, m_store.storedAccessToken());
+    co_return co_await m_d.requests.requestJSON(L("/api/user-profile"), L("PATCH"), body, m_store.storedAccessToken());
 }
 
 void AccountProfileSync::setPreference(NativeAccountPreference preference, bool enabled)
@@ -402,7 +402,7 @@ QCoro::Task<QJsonObject> AccountProfileSync::saveSettingsPayload()
         co_return settingsPayload(co_await upsertDirectSettings());
     QJsonObject body;
     body.insert(L("preferences"), m_d.preferences.dictionary());
-    co_return co_await m_store.requestJSON(L("/api/user-settings"), L("PATCH"), body, m_store.storedAccessToken());
+    co_return co_await m_d.requests.requestJSON(L("/api/user-settings"), L("PATCH"), body, m_store.storedAccessToken());
 }
 
 void AccountProfileSync::editSettingsData(QJsonObject &data)
@@ -443,7 +443,7 @@ QCoro::Task<QJsonObject> AccountProfileSync::upsertDirectSettings()
     headers.append({L("Prefer"), L("resolution=merge-duplicates,return=representation")});
     QJsonArray rowsToSend;
     rowsToSend.append(row);
-    const QJsonValue reply = co_await m_store.requestSupabaseValue(L("/rest/v1/tovrin_user_settings?on_conflict=user_id"),
+    const QJsonValue reply = co_await m_d.requests.requestSupabaseValue(L("/rest/v1/tovrin_user_settings?on_conflict=user_id"),
                                                            L("POST"), QJsonValue(rowsToSend), m_store.storedAccessToken(),
                                                            headers);
     const auto rows = arrayOfObjects(reply);

@@ -41,7 +41,7 @@ QCoro::Task<> AccountSignIn::signIn()
         QJsonObject body;
         body.insert(L("email"), address);
         body.insert(L("password"), m_d.password);
-        const QJsonObject reply = co_await m_store.requestJSON(L("/api/auth/password"), L("POST"), body, QString());
+        const QJsonObject reply = co_await m_d.requests.requestJSON(L("/api/auth/password"), L("POST"), body, QString());
         if (!m_store.applyAuthPayload(reply, address, QString(), false))
             throw NativeAccountError::server(unfinishedText);
     } catch (const std::exception &error) {
@@ -56,7 +56,7 @@ QCoro::Task<> AccountSignIn::signIn()
         co_return;
     }
     m_store.setPassword(QString());
-    co_await m_store.recordTermsAcceptance();
+    co_await m_d.gates->recordTermsAcceptance();
     co_await m_store.refreshAccount();
     m_d.setMessage(L("Signed in."));
     m_d.isSigningIn = false;
@@ -109,7 +109,7 @@ QCoro::Task<AccountStore::AccountCreationResult> AccountSignIn::createAccount(QS
         body.insert(L("password"), m_d.password);
         body.insert(L("data"), NativeAgeGate::confirmationMetadata(current));
         body.insert(L("birthDate"), NativeAgeGate::birthDateText(*birthDate));
-        const QJsonObject reply = co_await m_store.requestJSON(L("/api/auth/signup"), L("POST"), body, QString());
+        const QJsonObject reply = co_await m_d.requests.requestJSON(L("/api/auth/signup"), L("POST"), body, QString());
         if (m_store.applyAuthPayload(reply, address, QString(), false)) {
             m_store.setPassword(QString());
             co_await m_store.refreshAccount();
@@ -157,7 +157,7 @@ QCoro::Task<> AccountSignIn::sendPasswordReset()
     try {
         QJsonObject body;
         body.insert(L("email"), address);
-        const QJsonObject reply = co_await m_store.requestJSON(L("/api/auth/recover"), L("POST"), body, QString());
+        const QJsonObject reply = co_await m_d.requests.requestJSON(L("/api/auth/recover"), L("POST"), body, QString());
         const QJsonValue text = reply.value(L("message"));
         m_d.setMessage(text.isString() ? text.toString()
                                    : L("If an account uses that email, a link to reset the password is on its way."));
@@ -175,7 +175,7 @@ QCoro::Task<QMap<QString, QString>> AccountSignIn::openOAuthSession(QUrl url)
     QJsonObject body;
     body.insert(L("auth_code"), code);
     body.insert(L("code_verifier"), m_d.browser.codeVerifier());
-    const QJsonValue reply = co_await m_store.requestSupabaseValue(L("/auth/v1/token?grant_type=pkce"), L("POST"),
+    const QJsonValue reply = co_await m_d.requests.requestSupabaseValue(L("/auth/v1/token?grant_type=pkce"), L("POST"),
                                                            QJsonValue(body), QString());
     if (!reply.isObject())
         throw NativeAccountError::invalidResponse();
@@ -249,11 +249,11 @@ QCoro::Task<> AccountSignIn::providerSignIn(std::optional<NativeCalendarProvider
     try {
         values = co_await openOAuthSession(*url);
         applyOAuthSession(values, QString(), QString());
-        const QJsonValue user = co_await m_store.requestSupabaseValue(L("/auth/v1/user"), L("GET"), std::nullopt,
+        const QJsonValue user = co_await m_d.requests.requestSupabaseValue(L("/auth/v1/user"), L("GET"), std::nullopt,
                                                               m_store.storedAccessToken());
         if (!user.isObject())
             throw NativeAccountError::invalidResponse();
-        m_store.applyProfilePayload(AccountStore::profilePayload(user.toObject()));
+        m_d.sync->applyProfilePayload(AccountProfileSync::profilePayload(user.toObject()));
     } catch (const std::exception &error) {
         if (AccountBrowserSignIn::isCancellation(error))
             m_d.setMessage(name + L(" sign-in canceled."));
@@ -262,7 +262,7 @@ QCoro::Task<> AccountSignIn::providerSignIn(std::optional<NativeCalendarProvider
         clearFlags();
         co_return;
     }
-    co_await m_store.refreshAgeRequirement();
+    co_await m_d.gates->refreshAgeRequirement();
     if (m_store.needsAgeConfirmation()) {
         if (!apple)
             m_d.pendingProviderCalendar = AccountStore::PendingProviderCalendar{*provider, values};
@@ -270,15 +270,15 @@ QCoro::Task<> AccountSignIn::providerSignIn(std::optional<NativeCalendarProvider
         clearFlags();
         co_return;
     }
-    co_await m_store.recordTermsAcceptance();
+    co_await m_d.gates->recordTermsAcceptance();
     std::optional<AccountStore::NativeCalendarSyncResult> result;
     if (!apple) {
         try {
-            result = co_await m_store.syncCalendarAfterOAuth(*provider, values);
+            result = co_await m_d.calendars->syncCalendarAfterOAuth(*provider, values);
         } catch (...) {
         }
     }
     co_await m_store.refreshAccount();
-    m_d.setMessage(result ? AccountStore::calendarSuccessMessage(*result) : L("Signed in with ") + name + L("."));
+    m_d.setMessage(result ? AccountCalendarConnections::calendarSuccessMessage(*result) : L("Signed in with ") + name + L("."));
     clearFlags();
 }

@@ -107,6 +107,18 @@ QString AccountStorePrivate::nowText() const
     return now().toUTC().toString(Qt::ISODate);
 }
 
+// ---- The store's jobs
+
+AccountTokens &AccountStore::tokens() const { return *d->tokens; }
+AccountRequests &AccountStore::requests() const { return d->requests; }
+AccountSignIn &AccountStore::signInFlow() const { return *d->signIn; }
+AccountBrowserSignIn &AccountStore::browser() const { return d->browser; }
+AccountProfileSync &AccountStore::profileSync() const { return *d->sync; }
+AccountGates &AccountStore::gates() const { return *d->gates; }
+AccountCalendarConnections &AccountStore::calendars() const { return *d->calendars; }
+AccountDeletion &AccountStore::deletion() const { return *d->deletion; }
+void AccountStore::dismissTip(const QString &tip) { d->gates->closeTip(tip); }
+
 // ---- Published state
 
 NativeAccountProfile AccountStore::profile() const { return d->profile; }
@@ -134,25 +146,8 @@ std::optional<AccountStore::PendingProviderCalendar> AccountStore::pendingProvid
 QString AccountStore::userId() const { return d->profile.id; }
 QString AccountStore::userEmail() const { return d->profile.email; }
 QString AccountStore::userDisplayName() const { return d->profile.displayName; }
-std::optional<QDateTime> AccountStore::passwordSignInRetryAt() const { return d->requests.passwordSignInRetryAt(); }
 QDateTime AccountStore::currentTime() const { return d->now(); }
 void AccountStore::clearMessage() { d->setMessage(QString()); }
-QString AccountStore::oauthCodeVerifier() const { return d->browser.codeVerifier(); }
-void AccountStore::setOAuthTimeoutMs(int ms) { d->browser.setTimeoutMs(ms); }
-
-QCoro::Task<QJsonObject> AccountStore::requestJSON(QString path, QString method, std::optional<QJsonObject> body,
-                                                   QString authorization)
-{
-    return d->requests.requestJSON(std::move(path), std::move(method), std::move(body), std::move(authorization));
-}
-
-QCoro::Task<QJsonValue> AccountStore::requestSupabaseValue(QString path, QString method, std::optional<QJsonValue> body,
-                                                           QString authorization,
-                                                           QList<QPair<QString, QString>> extraHeaders)
-{
-    return d->requests.requestSupabaseValue(std::move(path), std::move(method), std::move(body),
-                                           std::move(authorization), std::move(extraHeaders));
-}
 
 // ---- Published state
 
@@ -292,11 +287,6 @@ QString AccountStore::storedAccessToken()
     return d->tokens->storedAccessToken();
 }
 
-QString AccountStore::storedRefreshToken()
-{
-    return d->tokens->storedRefreshToken();
-}
-
 void AccountStore::endCurrentSession()
 {
     ++d->sessionGeneration;
@@ -321,7 +311,7 @@ void AccountStore::applicationWillBecomeActive()
 {
     if (!isSignedIn())
         return;
-    Tasks::launch(refreshStoredSessionIfNeeded(false), this, {}, [](const QString &) {});
+    Tasks::launch(d->tokens->renewIfNeeded(false), this, {}, [](const QString &) {});
 }
 
 // ---- Configuration
@@ -368,21 +358,6 @@ QUrl AccountStore::backendBaseURL() const
 
 // ---- Tokens
 
-std::optional<QDateTime> AccountStore::jwtExpiryDate(const QString &token)
-{
-    return AccountTokens::jwtExpiryDate(token);
-}
-
-bool AccountStore::accessTokenNeedsRefresh()
-{
-    return d->tokens->accessTokenNeedsRefresh();
-}
-
-QCoro::Task<> AccountStore::refreshStoredSessionIfNeeded(bool force)
-{
-    return d->tokens->renewIfNeeded(force);
-}
-
 void AccountStorePrivate::expireSession()
 {
     const QString mail = profile.email;
@@ -393,36 +368,36 @@ void AccountStorePrivate::expireSession()
 
 QCoro::Task<QString> AccountStore::currentAccessToken()
 {
-    if (storedAccessToken().isEmpty() && storedRefreshToken().isEmpty())
+    if (storedAccessToken().isEmpty() && d->tokens->storedRefreshToken().isEmpty())
         co_return QString();
-    co_await refreshStoredSessionIfNeeded(false);
+    co_await d->tokens->renewIfNeeded(false);
     co_return storedAccessToken();
 }
 
 QCoro::Task<QString> AccountStore::refreshedAccessToken()
 {
-    if (storedRefreshToken().isEmpty())
+    if (d->tokens->storedRefreshToken().isEmpty())
         co_return QString();
-    co_await refreshStoredSessionIfNeeded(true);
+    co_await d->tokens->renewIfNeeded(true);
     co_return storedAccessToken();
 }
 
 QCoro::Task<> AccountStore::requireSession()
 {
-    co_await refreshStoredSessionIfNeeded(false);
+    co_await d->tokens->renewIfNeeded(false);
     if (storedAccessToken().isEmpty())
         throw NativeAccountError::server(L("Sign in to sync your workspace."));
 }
 
 QCoro::Task<QString> AccountStore::sessionAccessToken()
 {
-    co_await refreshStoredSessionIfNeeded(false);
+    co_await d->tokens->renewIfNeeded(false);
     co_return storedAccessToken();
 }
 
 QCoro::Task<QString> AccountStorePrivate::currentBackendAuthorizationToken()
 {
-    co_await q.refreshStoredSessionIfNeeded(false);
+    co_await q.tokens().renewIfNeeded(false);
     const QString token = q.storedAccessToken();
     if (token.isEmpty())
         throw NativeAccountError::server(L("Sign in again before syncing calendar."));
@@ -510,18 +485,18 @@ bool AccountStore::applyAuthPayload(const QJsonObject &payload, const QString &f
 
 // ---- QML entry points
 
-void AccountStore::startSignIn() { Tasks::launch(signIn(), this); }
+void AccountStore::startSignIn() { Tasks::launch(d->signIn->signIn(), this); }
 void AccountStore::startRefreshAccount() { Tasks::launch(refreshAccount(), this); }
-void AccountStore::startPasswordReset() { Tasks::launch(sendPasswordReset(), this); }
-void AccountStore::startDeleteAccount() { Tasks::launch(deleteAccount(), this); }
-void AccountStore::startSaveDisplayName(const QString &name) { Tasks::launch(saveDisplayName(name), this); }
-void AccountStore::startConfirmAge(const QDate &birthDate) { Tasks::launch(confirmAge(birthDate), this); }
-void AccountStore::startSignInWithApple() { Tasks::launch(signInWithApple(), this); }
+void AccountStore::startPasswordReset() { Tasks::launch(d->signIn->sendPasswordReset(), this); }
+void AccountStore::startDeleteAccount() { Tasks::launch(d->deletion->deleteAccount(), this); }
+void AccountStore::startSaveDisplayName(const QString &name) { Tasks::launch(d->sync->saveDisplayName(name), this); }
+void AccountStore::startConfirmAge(const QDate &birthDate) { Tasks::launch(d->gates->confirmAge(birthDate), this); }
+void AccountStore::startSignInWithApple() { Tasks::launch(d->signIn->providerSignIn(std::nullopt), this); }
 
 void AccountStore::startCreateAccount(const QString &confirmPassword, const QDate &birthDate)
 {
     auto task = [](AccountStore *store, QString confirm, std::optional<QDate> date) -> QCoro::Task<> {
-        co_await store->createAccount(confirm, date);
+        co_await store->signInFlow().createAccount(confirm, date);
     };
     Tasks::launch(task(this, confirmPassword, birthDate.isValid() ? std::optional<QDate>(birthDate) : std::nullopt), this);
 }
@@ -529,46 +504,27 @@ void AccountStore::startCreateAccount(const QString &confirmPassword, const QDat
 void AccountStore::startConnectCalendar(const QString &providerId)
 {
     if (const auto provider = NativeCalendarProviders::fromRaw(providerId))
-        Tasks::launch(connectCalendar(*provider), this);
+        Tasks::launch(d->calendars->connectCalendar(*provider), this);
 }
 
 void AccountStore::startDisconnectCalendar(const QString &providerId)
 {
     if (const auto provider = NativeCalendarProviders::fromRaw(providerId))
-        Tasks::launch(disconnectCalendar(*provider), this);
+        Tasks::launch(d->calendars->disconnectCalendar(*provider), this);
 }
 
 void AccountStore::startSignInWith(const QString &providerId)
 {
     if (const auto provider = NativeCalendarProviders::fromRaw(providerId))
-        Tasks::launch(signInWith(*provider), this);
+        Tasks::launch(d->signIn->providerSignIn(*provider), this);
 }
 
 // ---- Profile, preferences and cloud overview
 
 QCoro::Task<> AccountStore::refreshAccount() { return d->sync->refreshAccount(); }
 QCoro::Task<> AccountStore::bootstrapIfNeeded() { return d->sync->bootstrapIfNeeded(); }
-void AccountStore::applyProfilePayload(const QJsonObject &payload) { d->sync->applyProfilePayload(payload); }
-void AccountStore::applySettingsPayload(const QJsonObject &payload) { d->sync->applySettingsPayload(payload); }
-void AccountStore::applyCloudPayload(const QJsonObject &payload) { d->sync->applyCloudPayload(payload); }
-QJsonObject AccountStore::profilePayload(const QJsonObject &user) { return AccountProfileSync::profilePayload(user); }
-
-QJsonObject AccountStore::settingsPayload(const std::optional<QJsonObject> &row)
-{
-    return AccountProfileSync::settingsPayload(row);
-}
-
-QCoro::Task<> AccountStore::saveDisplayName(QString name) { return d->sync->saveDisplayName(std::move(name)); }
-void AccountStore::setPreference(NativeAccountPreference preference, bool enabled) { d->sync->setPreference(preference, enabled); }
-void AccountStore::setContentLanguage(const QString &code) { d->sync->setContentLanguage(code); }
-QCoro::Task<> AccountStore::saveSettings() { return d->sync->saveSettings(); }
 
 // ---- Age requirement, terms, consent, tips
-
-std::optional<NativeTermsUpdate> AccountStore::termsUpdate() const
-{
-    return d->gates->termsUpdate();
-}
 
 bool AccountStore::hasTermsUpdate() const
 {
@@ -580,99 +536,14 @@ bool AccountStore::needsAgeConfirmation() const
     return d->gates->needsAgeConfirmation();
 }
 
-std::optional<QStringList> AccountStore::seenTips() const
-{
-    return d->gates->seenTips();
-}
-
 std::optional<bool> AccountStore::tipSeenState(const QString &tip) const
 {
-    return d->gates->seenTips() ? std::optional<bool>(tipSeen(tip)) : std::nullopt;
+    return d->gates->seenTips() ? std::optional<bool>(d->gates->tipSeen(tip)) : std::nullopt;
 }
 
-QCoro::Task<> AccountStore::refreshAgeRequirement() { return d->gates->refreshAgeRequirement(); }
-QCoro::Task<> AccountStore::refreshTermsUpdate(qint64 generation) { return d->gates->refreshTermsUpdate(generation); }
-QCoro::Task<bool> AccountStore::agreeToTermsUpdate() { return d->gates->agreeToTermsUpdate(); }
-void AccountStore::hideTermsUpdate() { d->gates->hideTermsUpdate(); }
-QString AccountStore::accountKey() const { return d->gates->accountKey(); }
 bool AccountStore::needsAIConsent() { return d->gates->needsAIConsent(); }
-void AccountStore::acceptAIConsent() { d->gates->acceptAIConsent(); }
-bool AccountStore::tipSeen(const QString &tip) const { return d->gates->tipSeen(tip); }
-void AccountStore::hideTip(const QString &tip, double until) { d->gates->hideTip(tip, until); }
-void AccountStore::closeTip(const QString &tip) { d->gates->closeTip(tip); }
-
-// ---- Calendar connections
-
-NativeCalendarConnection AccountStore::calendarConnection(NativeCalendarProvider provider) const
-{
-    return d->calendars->calendarConnection(provider);
-}
-
-QString AccountStore::calendarBusyProvider() const
-{
-    return d->calendars->busyProvider();
-}
-
-QCoro::Task<> AccountStore::connectCalendar(NativeCalendarProvider provider)
-{
-    return d->calendars->connectCalendar(provider);
-}
-
-QCoro::Task<> AccountStore::disconnectCalendar(NativeCalendarProvider provider)
-{
-    return d->calendars->disconnectCalendar(provider);
-}
-
-QCoro::Task<AccountStore::NativeCalendarSyncResult> AccountStore::syncCalendarAfterOAuth(NativeCalendarProvider provider,
-                                                                                   QMap<QString, QString> values)
-{
-    return d->calendars->syncCalendarAfterOAuth(provider, std::move(values));
-}
-
-QString AccountStore::calendarSuccessMessage(const NativeCalendarSyncResult &result)
-{
-    return AccountCalendarConnections::calendarSuccessMessage(result);
-}
-
-// ---- Signing in
-
-QCoro::Task<> AccountStore::signIn() { return d->signIn->signIn(); }
-
-QCoro::Task<AccountStore::AccountCreationResult> AccountStore::createAccount(QString confirmPassword,
-                                                                            std::optional<QDate> birthDate)
-{
-    return d->signIn->createAccount(std::move(confirmPassword), birthDate);
-}
-
-QCoro::Task<> AccountStore::sendPasswordReset() { return d->signIn->sendPasswordReset(); }
-QCoro::Task<> AccountStore::recordTermsAcceptance() { return d->gates->recordTermsAcceptance(); }
-QCoro::Task<> AccountStore::confirmAge(QDate birthDate) { return d->gates->confirmAge(birthDate); }
-bool AccountStore::isConfirmingAge() const { return d->gates->isConfirmingAge(); }
-QCoro::Task<> AccountStore::signInWith(NativeCalendarProvider provider) { return d->signIn->providerSignIn(provider); }
-QCoro::Task<> AccountStore::signInWithApple() { return d->signIn->providerSignIn(std::nullopt); }
-
-void AccountStore::applyOAuthSession(const QMap<QString, QString> &values, const QString &fallbackEmail,
-                                     const QString &fallbackDisplayName)
-{
-    d->signIn->applyOAuthSession(values, fallbackEmail, fallbackDisplayName);
-}
-
-QCoro::Task<QMap<QString, QString>> AccountStore::openOAuthSession(QUrl url)
-{
-    return d->signIn->openOAuthSession(std::move(url));
-}
 
 // ---- Browser sign-in with PKCE
-
-QString AccountStore::codeChallenge(const QString &verifier)
-{
-    return AccountBrowserSignIn::codeChallenge(verifier);
-}
-
-QString AccountStore::oauthCodeChallenge()
-{
-    return d->browser.newCodeChallenge();
-}
 
 std::optional<QUrl> AccountStore::oauthURL(const QString &provider, const QString &scopes, bool promptConsent)
 {
@@ -680,26 +551,6 @@ std::optional<QUrl> AccountStore::oauthURL(const QString &provider, const QStrin
     if (!base)
         return std::nullopt;
     return d->browser.authorizeURL(*base, provider, scopes, promptConsent);
-}
-
-QMap<QString, QString> AccountStore::oauthValues(const QUrl &url)
-{
-    return AccountBrowserSignIn::values(url);
-}
-
-bool AccountStore::isWaitingForOAuthCallback() const
-{
-    return d->browser.isWaiting();
-}
-
-void AccountStore::finishOAuthCallback(const QUrl &url)
-{
-    d->browser.finish(url);
-}
-
-void AccountStore::cancelOAuthCallback()
-{
-    d->browser.cancel();
 }
 
 // Ending an account here: sign-out, deletion with every local trace, tutor memory and the
@@ -773,19 +624,9 @@ QCoro::Task<> AccountStore::endSessionOnServer(QString accessToken)
     if (accessToken.isEmpty() || !hasSupabaseConfig())
         co_return;
     try {
-        co_await requestSupabaseValue(L("/auth/v1/logout?scope=local"), L("POST"), std::nullopt, accessToken);
+        co_await d->requests.requestSupabaseValue(L("/auth/v1/logout?scope=local"), L("POST"), std::nullopt, accessToken);
     } catch (...) {
     }
-}
-
-QCoro::Task<> AccountStore::deleteAccount()
-{
-    return d->deletion->deleteAccount();
-}
-
-void AccountStore::removeLocalData(const QString &userId)
-{
-    d->deletion->removeLocalData(userId);
 }
 
 QCoro::Task<NativeTutorMemory> AccountStore::tutorMemory()
@@ -802,8 +643,8 @@ QCoro::Task<NativeTutorMemory> AccountStore::tutorMemoryRequest(QString method, 
 {
     if (!isSignedIn())
         throw NativeAccountError::server(signedOutText);
-    co_await refreshStoredSessionIfNeeded(false);
-    const QJsonObject reply = co_await requestJSON(L("/api/tutor/profile"), method, std::nullopt, storedAccessToken());
+    co_await d->tokens->renewIfNeeded(false);
+    const QJsonObject reply = co_await d->requests.requestJSON(L("/api/tutor/profile"), method, std::nullopt, storedAccessToken());
     co_return NativeTutorMemory(object(reply.value(L("profile"))));
 }
 

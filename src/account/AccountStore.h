@@ -90,8 +90,6 @@ class AccountStore : public AccountSession
     Q_PROPERTY(bool isSavingSettings READ isSavingSettings NOTIFY stateChanged)
     Q_PROPERTY(bool isDeletingAccount READ isDeletingAccount NOTIFY stateChanged)
     Q_PROPERTY(bool needsAgeConfirmation READ needsAgeConfirmation NOTIFY stateChanged)
-    Q_PROPERTY(bool isConfirmingAge READ isConfirmingAge NOTIFY stateChanged)
-    Q_PROPERTY(QString calendarBusyProvider READ calendarBusyProvider NOTIFY stateChanged)
     Q_PROPERTY(int authStateVersion READ authStateVersion NOTIFY authStateVersionChanged)
     Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY stateChanged)
     Q_PROPERTY(bool isAuthenticating READ isAuthenticating NOTIFY stateChanged)
@@ -128,7 +126,6 @@ public:
     QString accountId() const;
     NativeAccountPreferences preferences() const;
     NativeCloudOverview cloudOverview() const;
-    std::optional<NativeTermsUpdate> termsUpdate() const;
     bool hasTermsUpdate() const;
     QString email() const;
     void setEmail(const QString &email);
@@ -148,13 +145,9 @@ public:
     bool isSavingSettings() const;
     bool isDeletingAccount() const;
     bool needsAgeConfirmation() const;
-    std::optional<QStringList> seenTips() const;
-    bool isConfirmingAge() const;
-    QString calendarBusyProvider() const;
     int authStateVersion() const;
     bool didBootstrap() const;
     qint64 sessionGeneration() const;
-    std::optional<QDateTime> passwordSignInRetryAt() const;
     std::optional<PendingProviderCalendar> pendingProviderCalendar() const;
 
     bool isSignedIn() override;
@@ -163,10 +156,27 @@ public:
     QString userEmail() const override;
     QString userDisplayName() const override;
     std::optional<bool> tipSeenState(const QString &tip) const override;
-    void dismissTip(const QString &tip) override { closeTip(tip); }
+    void dismissTip(const QString &tip) override;
     bool isAuthenticating() const;
     QString avatarInitial() const;
     bool needsAIConsent();
+
+    // ---- The store's jobs, each working on the store's state (AccountStorePrivate)
+    // Stored tokens and their renewal.
+    AccountTokens &tokens() const;
+    // The HTTP calls to the backend and the identity service (with their retry holds).
+    AccountRequests &requests() const;
+    // Password sign-in, sign-up, reset, provider sign-in and its browser session.
+    AccountSignIn &signInFlow() const;
+    // Browser sign-in with PKCE; the application's URL handler passes every
+    // "vantoq.native://auth/callback" URL to its finish().
+    AccountBrowserSignIn &browser() const;
+    // Profile, preferences and the cloud overview.
+    AccountProfileSync &profileSync() const;
+    // Age requirement, terms updates, AI consent, tips.
+    AccountGates &gates() const;
+    AccountCalendarConnections &calendars() const;
+    AccountDeletion &deletion() const;
 
     void showError(const QString &text);
     // Empties the status line (not an error).
@@ -188,7 +198,6 @@ public:
     // ---- Tokens
     // The stored access token (memory, else the secret store); no renewal.
     QString storedAccessToken() override;
-    QString storedRefreshToken();
     // The access token, renewed first when it expires within 90 seconds; empty when signed out.
     QCoro::Task<QString> currentAccessToken() override;
     // Forces a renewal (after an unauthorized reply); empty without a refresh token.
@@ -197,86 +206,23 @@ public:
     QCoro::Task<> requireSession() override;
     // The access token after a renewal check, without failing when there is none.
     QCoro::Task<QString> sessionAccessToken();
-    QCoro::Task<> refreshStoredSessionIfNeeded(bool force);
     void adoptSession(const QString &accessToken, const QString &refreshToken, const NativeAccountProfile &profile);
     bool applyAuthPayload(const QJsonObject &payload, const QString &fallbackEmail, const QString &fallbackDisplayName,
                           bool isRefresh);
-    static std::optional<QDateTime> jwtExpiryDate(const QString &token);
-    bool accessTokenNeedsRefresh();
-
-    // ---- Request layer
-    QCoro::Task<QJsonObject> requestJSON(QString path, QString method, std::optional<QJsonObject> body,
-                                         QString authorization);
-    QCoro::Task<QJsonValue> requestSupabaseValue(QString path, QString method, std::optional<QJsonValue> body,
-                                                 QString authorization, QList<QPair<QString, QString>> extraHeaders = {});
-
-    // ---- Password sign-in, sign-up, reset
-    QCoro::Task<> signIn();
-    QCoro::Task<AccountCreationResult> createAccount(QString confirmPassword, std::optional<QDate> birthDate);
-    QCoro::Task<> sendPasswordReset();
-    QCoro::Task<> recordTermsAcceptance();
 
     // ---- Browser sign-in with PKCE
     std::optional<QUrl> oauthURL(const QString &provider, const QString &scopes, bool promptConsent);
-    QString oauthCodeChallenge();
-    QString oauthCodeVerifier() const;
-    static QString codeChallenge(const QString &verifier);
-    QCoro::Task<QMap<QString, QString>> openOAuthSession(QUrl url);
-    // The application's URL handler passes every "vantoq.native://auth/callback" URL here.
-    // Anything else, or a callback when no sign-in waits, is ignored.
-    void finishOAuthCallback(const QUrl &url);
-    void cancelOAuthCallback();
-    bool isWaitingForOAuthCallback() const;
-    static QMap<QString, QString> oauthValues(const QUrl &url);
-    void setOAuthTimeoutMs(int ms);
 
     // ---- Refresh
     QCoro::Task<> refreshAccount() override;
     QCoro::Task<> bootstrapIfNeeded() override;
-    void applyProfilePayload(const QJsonObject &payload);
-    void applySettingsPayload(const QJsonObject &payload);
-    void applyCloudPayload(const QJsonObject &payload);
-    static QJsonObject profilePayload(const QJsonObject &user);
-    static QJsonObject settingsPayload(const std::optional<QJsonObject> &row);
 
-    // ---- Writes
-    QCoro::Task<> saveDisplayName(QString name);
-    void setPreference(NativeAccountPreference preference, bool enabled);
-    void setContentLanguage(const QString &code);
-    QCoro::Task<> saveSettings();
-
-    // ---- Calendars
-    NativeCalendarConnection calendarConnection(NativeCalendarProvider provider) const;
-    QCoro::Task<> connectCalendar(NativeCalendarProvider provider);
-    QCoro::Task<> disconnectCalendar(NativeCalendarProvider provider);
-    QCoro::Task<NativeCalendarSyncResult> syncCalendarAfterOAuth(NativeCalendarProvider provider, QMap<QString, QString> values);
-    static QString calendarSuccessMessage(const NativeCalendarSyncResult &result);
-
-    // ---- Gates and tips
-    QCoro::Task<> refreshAgeRequirement();
-    QCoro::Task<> refreshTermsUpdate(qint64 generation);
-    QCoro::Task<bool> agreeToTermsUpdate();
-    void hideTermsUpdate();
-    Q_INVOKABLE void acceptAIConsent();
-    QString accountKey() const;
-    bool tipSeen(const QString &tip) const;
-    void hideTip(const QString &tip, double until);
-    void closeTip(const QString &tip);
-
-    // ---- Sign-out, deletion, tutor memory
+    // ---- Sign-out, tutor memory
     void signOut(bool endOnServer);
-    QCoro::Task<> deleteAccount();
-    void removeLocalData(const QString &userId);
     QCoro::Task<NativeTutorMemory> tutorMemory();
     QCoro::Task<NativeTutorMemory> clearTutorMemory();
     QString accountExportSummary() const;
 
-    // ---- Age confirmation and provider sign-in
-    QCoro::Task<> confirmAge(QDate birthDate);
-    QCoro::Task<> signInWith(NativeCalendarProvider provider);
-    QCoro::Task<> signInWithApple();
-    void applyOAuthSession(const QMap<QString, QString> &values, const QString &fallbackEmail,
-                           const QString &fallbackDisplayName);
 
     // ---- For QML (each starts the task and returns at once)
     Q_INVOKABLE void startSignIn();

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "account/AccountCalendarConnections.h"
+#include "account/AccountDeletion.h"
+#include "account/AccountGates.h"
+#include "account/AccountProfileSync.h"
+#include "account/AccountSignIn.h"
 #include "account/AccountStore.h"
+#include "account/AccountTokens.h"
 
 #include <memory>
-
-class AccountCalendarConnections;
-class AccountDeletion;
-class AccountGates;
-class AccountProfileSync;
-class AccountSignIn;
-class AccountTokens;
 
 // The account store's state and the helpers its jobs share. The store owns one; each job
 // (tokens, sign-in, profile sync, gates, calendars, deletion) is handed it, and reaches the

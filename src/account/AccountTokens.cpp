@@ -201,7 +201,7 @@ QCoro::Task<QJsonObject> AccountTokens::refreshSessionPayload(QString refreshTok
     if (m_store.hasSupabaseConfig()) {
         QJsonObject body;
         body.insert(L("refresh_token"), refreshToken);
-        const QJsonValue value = co_await m_store.requestSupabaseValue(L("/auth/v1/token?grant_type=refresh_token"),
+        const QJsonValue value = co_await m_d.requests.requestSupabaseValue(L("/auth/v1/token?grant_type=refresh_token"),
                                                                L("POST"), QJsonValue(body), QString());
         if (!value.isObject())
             throw NativeAccountError::invalidResponse();
@@ -209,5 +209,5 @@ QCoro::Task<QJsonObject> AccountTokens::refreshSessionPayload(QString refreshTok
     }
     QJsonObject body;
     body.insert(L("refreshToken"), refreshToken);
-    co_return co_await m_store.requestJSON(L("/api/auth/refresh"), L("POST"), body, QString());
+    co_return co_await m_d.requests.requestJSON(L("/api/auth/refresh"), L("POST"), body, QString());
 }
