@@ -1,4 +1,5 @@
 #include "account/AIDataConsentViewModel.h"
+#include "account/AccountGates.h"
 
 #include "account/AccountStore.h"
 
@@ -54,7 +55,7 @@ QVariantList AIDataConsentViewModel::rows() const
 void AIDataConsentViewModel::agree()
 {
     if (m_account)
-        m_account->acceptAIConsent();
+        m_account->gates().acceptAIConsent();
 }
 
 void AIDataConsentViewModel::signOut()

@@ -1,4 +1,5 @@
 #include "account/AccountAgeGateViewModel.h"
+#include "account/AccountGates.h"
 
 #include "account/AccountBirthDate.h"
 #include "account/AccountStore.h"
@@ -29,12 +30,12 @@ void AccountAgeGateViewModel::setAccount(AccountStore *account)
 
 bool AccountAgeGateViewModel::confirming() const
 {
-    return m_account && m_account->isConfirmingAge();
+    return m_account && m_account->gates().isConfirmingAge();
 }
 
 QString AccountAgeGateViewModel::statusText() const
 {
-    return m_account && !m_account->isConfirmingAge() ? m_account->message() : QString();
+    return m_account && !m_account->gates().isConfirmingAge() ? m_account->message() : QString();
 }
 
 bool AccountAgeGateViewModel::statusIsError() const
@@ -58,18 +59,18 @@ void AccountAgeGateViewModel::settleBirthDate(const QString &text)
 
 void AccountAgeGateViewModel::confirm()
 {
-    if (!m_account || m_account->isConfirmingAge())
+    if (!m_account || m_account->gates().isConfirmingAge())
         return;
     if (!m_birthDateChosen) {
         m_account->showError(QStringLiteral("Enter your date of birth."));
         return;
     }
-    Tasks::launch(m_account->confirmAge(m_birthDate), this);
+    Tasks::launch(m_account->gates().confirmAge(m_birthDate), this);
 }
 
 void AccountAgeGateViewModel::signOut()
 {
-    if (!m_account || m_account->isConfirmingAge())
+    if (!m_account || m_account->gates().isConfirmingAge())
         return;
     m_account->signOut(true);
 }

@@ -1,4 +1,6 @@
 #include "account/AccountAuthFlowModel.h"
+#include "account/AccountBrowserSignIn.h"
+#include "account/AccountSignIn.h"
 
 #include "account/AccountBirthDate.h"
 #include "account/AccountRecords.h"
@@ -191,7 +193,7 @@ void AccountAuthFlowModel::startProviderSignIn(const QString &provider)
 void AccountAuthFlowModel::cancelProviderSignIn()
 {
     if (m_account)
-        m_account->cancelOAuthCallback();
+        m_account->browser().cancel();
 }
 
 void AccountAuthFlowModel::submit(bool creating)
@@ -216,7 +218,7 @@ void AccountAuthFlowModel::submit(bool creating)
     const std::optional<QDate> date = m_birthDateChosen ? std::optional<QDate>(m_birthDate) : std::nullopt;
     QPointer<AccountAuthFlowModel> self(this);
     Tasks::launch<AccountStore::AccountCreationResult>(
-        m_account->createAccount(m_confirmPassword, date), this,
+        m_account->signInFlow().createAccount(m_confirmPassword, date), this,
         [self](AccountStore::AccountCreationResult result) {
             if (self)
                 self->applyCreationResult(static_cast<int>(result));

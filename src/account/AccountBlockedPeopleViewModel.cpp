@@ -1,4 +1,5 @@
 #include "account/AccountBlockedPeopleViewModel.h"
+#include "account/AccountTokens.h"
 
 #include "account/AccountStore.h"
 #include "backend/NativeCaptureError.h"
@@ -34,7 +35,7 @@ QCoro::Task<QString> AccountBlockedPeopleViewModel::accessToken()
 {
     Tasks::Guard guard(this);
     if (account().isSignedIn())
-        co_await guard(Tasks::attempt(account().refreshStoredSessionIfNeeded(false)));
+        co_await guard(Tasks::attempt(account().tokens().renewIfNeeded(false)));
     co_return account().storedAccessToken();
 }
 

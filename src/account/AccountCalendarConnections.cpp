@@ -1,4 +1,5 @@
 #include "account/AccountCalendarConnections.h"
+#include "account/AccountStorePrivate.h"
 
 #include "account/AccountBrowserSignIn.h"
 #include "account/AccountProfileSync.h"
@@ -14,7 +15,7 @@ static inline QString L(const char *text) { return QString::fromUtf8(text); }
 NativeCalendarConnection AccountCalendarConnections::calendarConnection(NativeCalendarProvider provider) const
 {
     const QString raw = NativeCalendarProviders::rawValue(provider);
-    return NativeCalendarConnection::normalized(m_store.m_preferences.calendarConnections).value(raw, NativeCalendarConnection::fresh(raw));
+    return NativeCalendarConnection::normalized(m_d.preferences.calendarConnections).value(raw, NativeCalendarConnection::fresh(raw));
 }
 
 QCoro::Task<> AccountCalendarConnections::connectCalendar(NativeCalendarProvider provider)
@@ -23,27 +24,27 @@ QCoro::Task<> AccountCalendarConnections::connectCalendar(NativeCalendarProvider
         co_return;
     const QString name = NativeCalendarProviders::calendarName(provider);
     if (!m_store.isSignedIn()) {
-        m_store.setMessage(L("Sign in before connecting a calendar."));
+        m_d.setMessage(L("Sign in before connecting a calendar."));
         co_return;
     }
     if (!m_store.hasSupabaseConfig()) {
-        m_store.setMessage(L("Calendar connections aren't available right now."));
+        m_d.setMessage(L("Calendar connections aren't available right now."));
         co_return;
     }
     const auto url = m_store.oauthURL(NativeCalendarProviders::oauthProvider(provider), NativeCalendarProviders::scopes(provider), true);
     if (!url) {
-        m_store.setMessage(name + L(" connection URL could not be created."));
+        m_d.setMessage(name + L(" connection URL could not be created."));
         co_return;
     }
     m_busyProvider = NativeCalendarProviders::rawValue(provider);
-    m_store.m_isOAuthSigningIn = true;
+    m_d.isOAuthSigningIn = true;
     emit m_store.stateChanged();
-    m_store.setMessage(L("Opening ") + name + L(" connection..."));
+    m_d.setMessage(L("Opening ") + name + L(" connection..."));
     std::optional<NativeCalendarSyncResult> result;
     std::exception_ptr failure;
     bool cancelled = false;
     try {
-        const auto values = co_await m_store.openOAuthSession(*url);
+        const auto values = co_await m_d.signIn->openOAuthSession(*url);
         result = co_await syncCalendarAfterOAuth(provider, values);
     } catch (const std::exception &error) {
         cancelled = AccountBrowserSignIn::isCancellation(error);
@@ -51,18 +52,18 @@ QCoro::Task<> AccountCalendarConnections::connectCalendar(NativeCalendarProvider
     }
     if (result) {
         co_await m_store.refreshAccount();
-        m_store.setMessage(calendarSuccessMessage(*result));
+        m_d.setMessage(calendarSuccessMessage(*result));
     } else if (cancelled) {
-        m_store.setMessage(name + L(" connection canceled."));
+        m_d.setMessage(name + L(" connection canceled."));
     } else {
         markCalendarDisconnected(provider, true);
         try {
-            co_await m_store.m_sync->saveAndApplySettings();
+            co_await m_d.sync->saveAndApplySettings();
         } catch (...) {
         }
-        m_store.setMessage(TovrinNativeCaptureAPI::friendly(failure));
+        m_d.setMessage(TovrinNativeCaptureAPI::friendly(failure));
     }
-    m_store.m_isOAuthSigningIn = false;
+    m_d.isOAuthSigningIn = false;
     m_busyProvider.clear();
     emit m_store.stateChanged();
 }
@@ -77,7 +78,7 @@ QCoro::Task<AccountStore::NativeCalendarSyncResult> AccountCalendarConnections::
     if (!sourceEmail.isEmpty())
         result.accountEmail = sourceEmail;
     markCalendarConnected(provider, result);
-    co_await m_store.m_sync->saveAndApplySettings();
+    co_await m_d.sync->saveAndApplySettings();
     co_return result;
 }
 
@@ -121,63 +122,63 @@ QCoro::Task<QString> AccountCalendarConnections::saveCalendarProviderToken(Nativ
     const QString token = calendarProviderToken(values);
     if (token.isEmpty())
         throw NativeAccountError::server(missingCalendarProviderTokenMessage(provider, values));
-    const QString authorization = co_await m_store.currentBackendAuthorizationToken();
+    const QString authorization = co_await m_d.currentBackendAuthorizationToken();
     QJsonObject body;
     body.insert(L("provider"), NativeCalendarProviders::rawValue(provider));
     body.insert(L("providerToken"), token);
     body.insert(L("providerRefreshToken"), calendarProviderRefreshToken(values));
     body.insert(L("scopes"), NativeCalendarProviders::scopes(provider));
-    body.insert(L("sourceEmail"), m_store.m_profile.email);
+    body.insert(L("sourceEmail"), m_d.profile.email);
     if (!values.value(L("expires_in")).isEmpty())
         body.insert(L("expiresIn"), values.value(L("expires_in")));
-    const QJsonObject reply = co_await m_store.requestJSON(L("/api/calendar/provider-token"), L("POST"), body, authorization);
+    const QJsonObject reply = co_await m_d.requests.requestJSON(L("/api/calendar/provider-token"), L("POST"), body, authorization);
     co_return string(reply.value(L("sourceEmail"))).trimmed().toLower();
 }
 
 QCoro::Task<> AccountCalendarConnections::deleteCalendarProviderToken(NativeCalendarProvider provider)
 {
-    const QString authorization = co_await m_store.currentBackendAuthorizationToken();
-    co_await m_store.requestJSON(L("/api/calendar/provider-token?provider=") + NativeCalendarProviders::rawValue(provider),
+    const QString authorization = co_await m_d.currentBackendAuthorizationToken();
+    co_await m_d.requests.requestJSON(L("/api/calendar/provider-token?provider=") + NativeCalendarProviders::rawValue(provider),
                          L("DELETE"), std::nullopt, authorization);
 }
 
 QCoro::Task<AccountStore::NativeCalendarSyncResult> AccountCalendarConnections::syncCalendar(NativeCalendarProvider provider)
 {
-    const QString authorization = co_await m_store.currentBackendAuthorizationToken();
-    const QJsonObject reply = co_await m_store.requestJSON(NativeCalendarProviders::syncPath(provider), L("POST"), QJsonObject(),
+    const QString authorization = co_await m_d.currentBackendAuthorizationToken();
+    const QJsonObject reply = co_await m_d.requests.requestJSON(NativeCalendarProviders::syncPath(provider), L("POST"), QJsonObject(),
                                                    authorization);
     const QJsonArray meetings = reply.value(L("meetings")).toArray();
     QString mail = string(reply.value(L("sourceEmail")));
     if (mail.isEmpty() && !meetings.isEmpty() && meetings.first().isObject())
         mail = string(meetings.first().toObject().value(L("sourceEmail")));
     if (mail.isEmpty())
-        mail = m_store.m_profile.email;
+        mail = m_d.profile.email;
     NativeCalendarSyncResult result;
     result.provider = provider;
     result.meetingCount = meetings.size();
     result.accountEmail = mail.trimmed().toLower();
     result.syncedAt = string(reply.value(L("syncedAt")));
     if (result.syncedAt.isEmpty())
-        result.syncedAt = m_store.nowText();
+        result.syncedAt = m_d.nowText();
     co_return result;
 }
 
 void AccountCalendarConnections::markCalendarConnected(NativeCalendarProvider provider, const NativeCalendarSyncResult &result)
 {
-    const QString syncedAt = result.syncedAt.isEmpty() ? m_store.nowText() : result.syncedAt;
+    const QString syncedAt = result.syncedAt.isEmpty() ? m_d.nowText() : result.syncedAt;
     const NativeCalendarConnection current = calendarConnection(provider);
     NativeCalendarConnection c;
     c.provider = NativeCalendarProviders::rawValue(provider);
     c.connected = true;
     c.connectedAt = current.connectedAt.isEmpty() ? syncedAt : current.connectedAt;
     const QString mail = result.accountEmail.trimmed().toLower();
-    c.accountEmail = mail.isEmpty() ? m_store.m_profile.email : mail;
+    c.accountEmail = mail.isEmpty() ? m_d.profile.email : mail;
     c.syncMeetings = true;
     c.syncDeadlines = true;
     c.authMethod = L("oauth");
     c.lastSyncedAt = syncedAt;
-    m_store.m_preferences.calendarConnections.insert(c.provider, c);
-    m_store.persistPreferences();
+    m_d.preferences.calendarConnections.insert(c.provider, c);
+    m_d.persistPreferences();
     emit m_store.stateChanged();
 }
 
@@ -186,13 +187,13 @@ void AccountCalendarConnections::markCalendarDisconnected(NativeCalendarProvider
     NativeCalendarConnection c = calendarConnection(provider);
     c.provider = NativeCalendarProviders::rawValue(provider);
     c.connected = false;
-    c.disconnectedAt = m_store.nowText();
+    c.disconnectedAt = m_d.nowText();
     if (clearAccount) {
         c.accountEmail.clear();
         c.authMethod.clear();
     }
-    m_store.m_preferences.calendarConnections.insert(c.provider, c);
-    m_store.persistPreferences();
+    m_d.preferences.calendarConnections.insert(c.provider, c);
+    m_d.persistPreferences();
     emit m_store.stateChanged();
 }
 
@@ -211,12 +212,12 @@ QCoro::Task<> AccountCalendarConnections::disconnectCalendar(NativeCalendarProvi
     if (!failure) {
         markCalendarDisconnected(provider, true);
         try {
-            co_await m_store.m_sync->saveAndApplySettings();
+            co_await m_d.sync->saveAndApplySettings();
         } catch (...) {
             failure = std::current_exception();
         }
     }
-    m_store.setMessage(failure ? TovrinNativeCaptureAPI::friendly(failure)
+    m_d.setMessage(failure ? TovrinNativeCaptureAPI::friendly(failure)
                        : NativeCalendarProviders::calendarName(provider) + L(" disconnected."));
     m_busyProvider.clear();
     emit m_store.stateChanged();

@@ -2,6 +2,8 @@
 
 #include "account/AccountStore.h"
 
+struct AccountStorePrivate;
+
 #include <QCoroTask>
 #include <QMap>
 #include <QString>
@@ -15,7 +17,7 @@ class AccountCalendarConnections
 public:
     using NativeCalendarSyncResult = AccountStore::NativeCalendarSyncResult;
 
-    explicit AccountCalendarConnections(AccountStore &store) : m_store(store) {}
+    explicit AccountCalendarConnections(AccountStore &store, AccountStorePrivate &state) : m_store(store), m_d(state) {}
 
     // The provider being connected or disconnected; empty when none.
     QString busyProvider() const { return m_busyProvider; }
@@ -39,5 +41,6 @@ private:
                                                        const QMap<QString, QString> &values);
 
     AccountStore &m_store;
+    AccountStorePrivate &m_d;
     QString m_busyProvider;
 };

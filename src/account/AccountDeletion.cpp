@@ -1,4 +1,5 @@
 #include "account/AccountDeletion.h"
+#include "account/AccountStorePrivate.h"
 
 #include "account/AccountGates.h"
 #include "backend/api/NativeResponseCache.h"
@@ -12,41 +13,41 @@ static inline QString L(const char *text) { return QString::fromUtf8(text); }
 QCoro::Task<> AccountDeletion::deleteAccount()
 {
     if (!m_store.isSignedIn()) {
-        m_store.setMessage(L("Sign in before deleting an account."));
+        m_d.setMessage(L("Sign in before deleting an account."));
         co_return;
     }
-    m_store.m_isDeletingAccount = true;
+    m_d.isDeletingAccount = true;
     emit m_store.stateChanged();
-    m_store.setMessage(L("Deleting account..."));
-    const QString userId = m_store.m_profile.id;
+    m_d.setMessage(L("Deleting account..."));
+    const QString userId = m_d.profile.id;
     try {
-        co_await m_store.refreshStoredSessionIfNeeded(false);
+        co_await m_d.tokens->renewIfNeeded(false);
     } catch (...) {
     }
     const QString token = m_store.storedAccessToken();
     try {
-        co_await m_store.requestJSON(L("/api/account"), L("DELETE"), std::nullopt, token);
+        co_await m_d.requests.requestJSON(L("/api/account"), L("DELETE"), std::nullopt, token);
     } catch (const std::exception &error) {
-        m_store.setMessage(TovrinNativeCaptureAPI::friendly(error));
-        m_store.m_isDeletingAccount = false;
+        m_d.setMessage(TovrinNativeCaptureAPI::friendly(error));
+        m_d.isDeletingAccount = false;
         emit m_store.stateChanged();
         co_return;
     }
     m_store.signOut(true);
     removeLocalData(userId);
-    m_store.setMessage(L("Account deleted."));
-    m_store.m_isDeletingAccount = false;
+    m_d.setMessage(L("Account deleted."));
+    m_d.isDeletingAccount = false;
     emit m_store.stateChanged();
 }
 
 void AccountDeletion::removeLocalData(const QString &userId)
 {
-    if (m_store.m_hooks.removeInboxRecordings && !userId.isEmpty())
-        m_store.m_hooks.removeInboxRecordings(userId);
-    if (m_store.m_hooks.removeLibraryRecordings)
-        m_store.m_hooks.removeLibraryRecordings(userId);
+    if (m_d.hooks.removeInboxRecordings && !userId.isEmpty())
+        m_d.hooks.removeInboxRecordings(userId);
+    if (m_d.hooks.removeLibraryRecordings)
+        m_d.hooks.removeLibraryRecordings(userId);
 
-    Defaults &defaults = m_store.defaults();
+    Defaults &defaults = m_d.defaults();
     static const char *const prefixes[] = {"vantoq.native.sessions.", "vantoq.native.projects.",
                                            "tovrin.sharedSessionChat.", "tovrin.native.recent."};
     for (const QString &key : defaults.keys()) {
@@ -59,6 +60,6 @@ void AccountDeletion::removeLocalData(const QString &userId)
             defaults.remove(key);
     }
     DeviceListCache::shared().removeAll();
-    m_store.m_gates->forgetConsent(userId);
+    m_d.gates->forgetConsent(userId);
     NativeResponseCache::removeAll();
 }

@@ -2,6 +2,8 @@
 
 #include "account/AccountStore.h"
 
+struct AccountStorePrivate;
+
 #include <QCoroTask>
 #include <QString>
 
@@ -11,11 +13,12 @@
 class AccountDeletion
 {
 public:
-    explicit AccountDeletion(AccountStore &store) : m_store(store) {}
+    explicit AccountDeletion(AccountStore &store, AccountStorePrivate &state) : m_store(store), m_d(state) {}
 
     QCoro::Task<> deleteAccount();
     void removeLocalData(const QString &userId);
 
 private:
     AccountStore &m_store;
+    AccountStorePrivate &m_d;
 };

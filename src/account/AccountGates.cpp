@@ -1,4 +1,6 @@
 #include "account/AccountGates.h"
+#include "account/AccountRequests.h"
+#include "account/AccountStorePrivate.h"
 
 #include "account/AccountLegalPage.h"
 #include "backend/auth/NativeAgeGate.h"
@@ -16,9 +18,9 @@ namespace {
 const QString consentKey = L("vantoq.native.aiConsentAccounts");
 } // namespace
 
-AccountGates::AccountGates(AccountStore &store) : m_store(store)
+AccountGates::AccountGates(AccountStore &store, AccountStorePrivate &state) : m_store(store), m_d(state)
 {
-    for (const QString &key : m_store.defaults().value(consentKey).toStringList())
+    for (const QString &key : m_d.defaults().value(consentKey).toStringList())
         m_aiConsentAccounts.insert(key);
 }
 
@@ -44,19 +46,19 @@ void AccountGates::writeConsentAccounts()
 {
     QStringList keys(m_aiConsentAccounts.cbegin(), m_aiConsentAccounts.cend());
     keys.sort();
-    m_store.defaults().setValue(consentKey, keys);
+    m_d.defaults().setValue(consentKey, keys);
 }
 
 QCoro::Task<> AccountGates::refreshAgeRequirement()
 {
-    const qint64 generation = m_store.m_sessionGeneration;
+    const qint64 generation = m_d.sessionGeneration;
     QJsonObject reply;
     try {
-        reply = co_await m_store.requestJSON(L("/api/user-profile"), L("GET"), std::nullopt, m_store.storedAccessToken());
+        reply = co_await m_d.requests.requestJSON(L("/api/user-profile"), L("GET"), std::nullopt, m_store.storedAccessToken());
     } catch (...) {
         co_return;
     }
-    if (m_store.m_sessionGeneration != generation)
+    if (m_d.sessionGeneration != generation)
         co_return;
     const QJsonValue required = reply.value(L("ageConfirmationRequired"));
     m_needsAgeConfirmation = required.isBool() && required.toBool();
@@ -78,11 +80,11 @@ QCoro::Task<> AccountGates::refreshTermsUpdate(qint64 generation)
 {
     QJsonObject reply;
     try {
-        reply = co_await m_store.requestJSON(L("/api/account/terms"), L("GET"), std::nullopt, m_store.storedAccessToken());
+        reply = co_await m_d.requests.requestJSON(L("/api/account/terms"), L("GET"), std::nullopt, m_store.storedAccessToken());
     } catch (...) {
         co_return;
     }
-    if (m_store.m_sessionGeneration != generation)
+    if (m_d.sessionGeneration != generation)
         co_return;
     const QString version = reply.value(L("termsVersion")).toString();
     const bool needs = reply.value(L("needsAcceptance")).toBool(false);
@@ -108,7 +110,7 @@ QCoro::Task<> AccountGates::refreshTermsUpdate(qint64 generation)
 QCoro::Task<bool> AccountGates::agreeToTermsUpdate()
 {
     try {
-        co_await m_store.requestJSON(L("/api/account/terms"), L("POST"), QJsonObject(), m_store.storedAccessToken());
+        co_await m_d.requests.requestJSON(L("/api/account/terms"), L("POST"), QJsonObject(), m_store.storedAccessToken());
     } catch (...) {
         co_return false;
     }
@@ -127,7 +129,7 @@ void AccountGates::hideTermsUpdate()
 
 QString AccountGates::accountKey() const
 {
-    return m_store.m_profile.id.isEmpty() ? m_store.m_profile.email.toLower() : m_store.m_profile.id;
+    return m_d.profile.id.isEmpty() ? m_d.profile.email.toLower() : m_d.profile.id;
 }
 
 bool AccountGates::needsAIConsent()
@@ -149,22 +151,22 @@ void AccountGates::acceptAIConsent()
 
 QString AccountGates::tipKey(const QString &tip) const
 {
-    return L("tovrin.tipHidden.") + tip + L(".") + m_store.m_profile.id;
+    return L("tovrin.tipHidden.") + tip + L(".") + m_d.profile.id;
 }
 
 bool AccountGates::tipSeen(const QString &tip) const
 {
     if (m_seenTips && m_seenTips->contains(tip))
         return true;
-    const double until = m_store.defaults().value(tipKey(tip), 0.0).toDouble();
+    const double until = m_d.defaults().value(tipKey(tip), 0.0).toDouble();
     if (until < 0)
         return true;
-    return until > double(m_store.now().toMSecsSinceEpoch()) / 1000.0;
+    return until > double(m_d.now().toMSecsSinceEpoch()) / 1000.0;
 }
 
 void AccountGates::hideTip(const QString &tip, double until)
 {
-    m_store.defaults().setValue(tipKey(tip), until);
+    m_d.defaults().setValue(tipKey(tip), until);
     if (!m_seenTips || !m_seenTips->contains(tip)) {
         QStringList tips = m_seenTips.value_or(QStringList());
         tips << tip;
@@ -175,20 +177,20 @@ void AccountGates::hideTip(const QString &tip, double until)
 
 void AccountGates::closeTip(const QString &tip)
 {
-    hideTip(tip, double(m_store.now().toMSecsSinceEpoch()) / 1000.0 + 259200);
+    hideTip(tip, double(m_d.now().toMSecsSinceEpoch()) / 1000.0 + 259200);
     const QString token = m_store.storedAccessToken();
     auto task = [](QPointer<AccountStore> self, QString tip, QString token) -> QCoro::Task<> {
         QJsonObject body;
         body.insert(QString::fromUtf8("tip"), tip);
         QJsonObject reply;
         try {
-            reply = co_await self->requestJSON(QString::fromUtf8("/api/account/tip-seen"), QString::fromUtf8("POST"),
+            reply = co_await self->requests().requestJSON(QString::fromUtf8("/api/account/tip-seen"), QString::fromUtf8("POST"),
                                                body, token);
         } catch (...) {
             co_return;
         }
         if (self && reply.contains(QString::fromUtf8("hiddenUntil")) && reply.value(QString::fromUtf8("hiddenUntil")).isNull())
-            self->hideTip(tip, -1);
+            self->gates().hideTip(tip, -1);
     };
     Tasks::launch(task(&m_store, tip, token), &m_store);
 }
@@ -197,7 +199,7 @@ QCoro::Task<> AccountGates::recordTermsAcceptance()
 {
     const QString token = m_store.storedAccessToken();
     try {
-        co_await m_store.requestJSON(L("/api/account/terms"), L("POST"), QJsonObject(), token);
+        co_await m_d.requests.requestJSON(L("/api/account/terms"), L("POST"), QJsonObject(), token);
     } catch (...) {
     }
 }
@@ -211,11 +213,11 @@ QCoro::Task<> AccountGates::confirmAge(QDate birthDate)
     try {
         QJsonObject body;
         body.insert(L("birthDate"), NativeAgeGate::birthDateText(birthDate));
-        co_await m_store.requestJSON(L("/api/account/age"), L("POST"), body, m_store.storedAccessToken());
+        co_await m_d.requests.requestJSON(L("/api/account/age"), L("POST"), body, m_store.storedAccessToken());
     } catch (const std::exception &error) {
         const auto *account = dynamic_cast<const NativeAccountError *>(&error);
         if (account && account->kind() == NativeAccountError::Kind::http && account->status() == 403) {
-            NativeAgeGate::rememberRefusal(m_store.defaults(), m_store.now());
+            NativeAgeGate::rememberRefusal(m_d.defaults(), m_d.now());
             m_store.signOut(true);
             m_store.showError(NativeAgeGate::refusalMessage());
         } else {
@@ -227,11 +229,11 @@ QCoro::Task<> AccountGates::confirmAge(QDate birthDate)
     }
     m_needsAgeConfirmation = false;
     emit m_store.stateChanged();
-    if (m_store.m_pendingProviderCalendar) {
-        const AccountStore::PendingProviderCalendar pending = *m_store.m_pendingProviderCalendar;
-        m_store.m_pendingProviderCalendar.reset();
+    if (m_d.pendingProviderCalendar) {
+        const AccountStore::PendingProviderCalendar pending = *m_d.pendingProviderCalendar;
+        m_d.pendingProviderCalendar.reset();
         try {
-            co_await m_store.syncCalendarAfterOAuth(pending.provider, pending.values);
+            co_await m_d.calendars->syncCalendarAfterOAuth(pending.provider, pending.values);
         } catch (...) {
         }
     }

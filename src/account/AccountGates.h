@@ -2,6 +2,8 @@
 
 #include "account/AccountStore.h"
 
+struct AccountStorePrivate;
+
 #include <QCoroTask>
 #include <QDate>
 #include <QSet>
@@ -15,7 +17,7 @@
 class AccountGates
 {
 public:
-    explicit AccountGates(AccountStore &store);
+    AccountGates(AccountStore &store, AccountStorePrivate &state);
 
     bool needsAgeConfirmation() const { return m_needsAgeConfirmation; }
     bool isConfirmingAge() const { return m_isConfirming; }
@@ -48,6 +50,7 @@ private:
     QString tipKey(const QString &tip) const;
 
     AccountStore &m_store;
+    AccountStorePrivate &m_d;
     std::optional<NativeTermsUpdate> m_termsUpdate;
     QString m_hiddenTermsVersion;
     bool m_needsAgeConfirmation = false;

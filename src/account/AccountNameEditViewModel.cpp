@@ -1,4 +1,5 @@
 #include "account/AccountNameEditViewModel.h"
+#include "account/AccountProfileSync.h"
 
 #include "account/AccountRecords.h"
 #include "account/AccountStore.h"
@@ -59,7 +60,7 @@ void AccountNameEditViewModel::save()
     const QString cleaned = trimmed();
     AccountStore *store = &account();
     QPointer<AccountNameEditViewModel> self(this);
-    Tasks::launch(store->saveDisplayName(cleaned), this, [self, store, cleaned] {
+    Tasks::launch(store->profileSync().saveDisplayName(cleaned), this, [self, store, cleaned] {
         if (self && store->profile().resolvedName() == cleaned)
             emit self->closeRequested();
     });

@@ -1,4 +1,6 @@
 #include "account/AccountPageViewModel.h"
+#include "account/AccountCalendarConnections.h"
+#include "account/AccountProfileSync.h"
 
 #include "account/AccountBlockedPeopleViewModel.h"
 #include "account/AccountCalendarRow.h"
@@ -84,8 +86,8 @@ QList<AccountCalendarRow> AccountPageViewModel::calendarRows() const
 {
     QList<AccountCalendarRow> rows;
     for (NativeCalendarProvider provider : NativeCalendarProviders::allCases())
-        rows << AccountCalendarRow::make(provider, account().calendarConnection(provider), email(),
-                                         account().calendarBusyProvider());
+        rows << AccountCalendarRow::make(provider, account().calendars().calendarConnection(provider), email(),
+                                         account().calendars().busyProvider());
     return rows;
 }
 
@@ -117,7 +119,7 @@ void AccountPageViewModel::appear()
 void AccountPageViewModel::setNotifications(bool enabled)
 {
     if (enabled != notificationsOn())
-        account().setPreference(NativeAccountPreference::notifications, enabled);
+        account().profileSync().setPreference(NativeAccountPreference::notifications, enabled);
 }
 
 void AccountPageViewModel::refresh()
@@ -131,7 +133,7 @@ void AccountPageViewModel::calendarAction(const QString &providerId)
     const auto provider = NativeCalendarProviders::fromRaw(providerId);
     if (!provider)
         return;
-    const NativeCalendarConnection connection = account().calendarConnection(*provider);
+    const NativeCalendarConnection connection = account().calendars().calendarConnection(*provider);
     if (connection.connected && !connection.lastSyncedAt.isEmpty())
         account().startDisconnectCalendar(providerId);
     else

@@ -1,4 +1,5 @@
 #include "account/AccountProfileSync.h"
+#include "account/AccountStorePrivate.h"
 
 #include "backend/NativeCaptureError.h"
 #include "platform/Defaults.h"
@@ -33,15 +34,15 @@ QCoro::Task<> AccountProfileSync::refreshAccount()
 {
     if (!m_store.isSignedIn())
         co_return;
-    const qint64 generation = m_store.m_sessionGeneration;
-    m_store.m_isLoading = true;
+    const qint64 generation = m_d.sessionGeneration;
+    m_d.isLoading = true;
     emit m_store.stateChanged();
-    m_store.setMessage(L("Refreshing account..."));
+    m_d.setMessage(L("Refreshing account..."));
     QStringList failed;
-    auto stale = [this, generation] { return m_store.m_sessionGeneration != generation; };
+    auto stale = [this, generation] { return m_d.sessionGeneration != generation; };
 
     try {
-        co_await m_store.refreshStoredSessionIfNeeded(false);
+        co_await m_d.tokens->renewIfNeeded(false);
     } catch (...) {
         failed << L("session");
     }
@@ -59,11 +60,11 @@ QCoro::Task<> AccountProfileSync::refreshAccount()
     if (payload)
         applyProfilePayload(*payload);
 
-    co_await m_store.refreshAgeRequirement();
+    co_await m_d.gates->refreshAgeRequirement();
     if (stale())
         co_return;
     if (!m_store.needsAgeConfirmation()) {
-        co_await m_store.refreshTermsUpdate(generation);
+        co_await m_d.gates->refreshTermsUpdate(generation);
         if (stale())
             co_return;
     }
@@ -90,21 +91,21 @@ QCoro::Task<> AccountProfileSync::refreshAccount()
     if (payload)
         applyCloudPayload(*payload);
 
-    m_store.setMessage(failed.isEmpty() ? L("Account synced.")
+    m_d.setMessage(failed.isEmpty() ? L("Account synced.")
                                 : L("Signed in. Could not refresh ") + failed.join(L(", ")) + L("."));
-    m_store.m_isLoading = false;
+    m_d.isLoading = false;
     emit m_store.stateChanged();
 }
 
 QCoro::Task<> AccountProfileSync::bootstrapIfNeeded()
 {
-    if (m_store.m_didBootstrap)
+    if (m_d.didBootstrap)
         co_return;
-    m_store.m_didBootstrap = true;
+    m_d.didBootstrap = true;
     if (!m_store.isSignedIn())
         co_return;
     try {
-        co_await m_store.refreshStoredSessionIfNeeded(false);
+        co_await m_d.tokens->renewIfNeeded(false);
     } catch (...) {
     }
     co_await refreshAccount();
@@ -113,13 +114,13 @@ QCoro::Task<> AccountProfileSync::bootstrapIfNeeded()
 QCoro::Task<QJsonObject> AccountProfileSync::loadProfilePayload()
 {
     if (m_store.hasSupabaseConfig()) {
-        const QJsonValue user = co_await m_store.requestSupabaseValue(L("/auth/v1/user"), L("GET"), std::nullopt,
+        const QJsonValue user = co_await m_d.requests.requestSupabaseValue(L("/auth/v1/user"), L("GET"), std::nullopt,
                                                               m_store.storedAccessToken());
         if (!user.isObject())
             throw NativeAccountError::invalidResponse();
         co_return profilePayload(user.toObject());
     }
-    co_return co_await m_store.requestJSON(L("/api/user-profile"), L("GET"), std::nullopt, m_store.storedAccessToken());
+    co_return co_await m_d.requests.requestJSON(L("/api/user-profile"), L("GET"), std::nullopt, m_store.storedAccessToken());
 }
 
 QJsonObject AccountProfileSync::profilePayload(const QJsonObject &user)
@@ -139,12 +140,12 @@ void AccountProfileSync::applyProfilePayload(const QJsonObject &payload)
     const auto profile = object(payload.value(L("profile")));
     if (!profile)
         return;
-    m_store.m_profile.id = string(profile->value(L("id")), m_store.m_profile.id);
-    m_store.m_profile.email = string(profile->value(L("email")), m_store.m_profile.email);
-    m_store.m_profile.displayName = string(profile->value(L("displayName")), m_store.m_profile.displayName);
-    m_store.m_profile.accountType = string(profile->value(L("accountType")), L("Personal account"));
-    m_store.m_email = m_store.m_profile.email;
-    m_store.persistProfile();
+    m_d.profile.id = string(profile->value(L("id")), m_d.profile.id);
+    m_d.profile.email = string(profile->value(L("email")), m_d.profile.email);
+    m_d.profile.displayName = string(profile->value(L("displayName")), m_d.profile.displayName);
+    m_d.profile.accountType = string(profile->value(L("accountType")), L("Personal account"));
+    m_d.email = m_d.profile.email;
+    m_d.persistProfile();
     emit m_store.stateChanged();
 }
 
@@ -154,18 +155,18 @@ QCoro::Task<QJsonObject> AccountProfileSync::loadSettingsPayload()
         const auto row = co_await directSettingsRow();
         co_return settingsPayload(row);
     }
-    co_return co_await m_store.requestJSON(L("/api/user-settings"), L("GET"), std::nullopt, m_store.storedAccessToken());
+    co_return co_await m_d.requests.requestJSON(L("/api/user-settings"), L("GET"), std::nullopt, m_store.storedAccessToken());
 }
 
 QCoro::Task<std::optional<QJsonObject>> AccountProfileSync::directSettingsRow()
 {
-    if (m_store.m_profile.id.isEmpty())
+    if (m_d.profile.id.isEmpty())
         throw NativeAccountError::server(L("Your session expired. Sign in again."));
     // The id goes into the filter as one encoded value.
     const QString path = L("/rest/v1/tovrin_user_settings?user_id=eq.")
-        + QString::fromLatin1(QUrl::toPercentEncoding(m_store.m_profile.id))
+        + QString::fromLatin1(QUrl::toPercentEncoding(m_d.profile.id))
         + L("&select=active_workspace_id,current_session_id,data,updated_at");
-    const QJsonValue reply = co_await m_store.requestSupabaseValue(path, L("GET"), std::nullopt, m_store.storedAccessToken());
+    const QJsonValue reply = co_await m_d.requests.requestSupabaseValue(path, L("GET"), std::nullopt, m_store.storedAccessToken());
     const auto rows = arrayOfObjects(reply);
     if (!rows)
         throw NativeAccountError::invalidResponse();
@@ -206,21 +207,21 @@ void AccountProfileSync::applySettingsPayload(const QJsonObject &payload)
     static const char *const keys[] = {"meetingAi", "chatClearing", "projectMemory", "mobileSync", "notifications",
                                        "meetingNotifications", "taskDeadlineNotifications", "projectTaskNotifications"};
     for (int i = 0; i < 8; ++i)
-        m_store.m_preferences.flag(NativeAccountPreference(i)) = boolean(values->value(QLatin1String(keys[i])), true);
-    m_store.m_preferences.notificationDefaultsMigrated = true;
+        m_d.preferences.flag(NativeAccountPreference(i)) = boolean(values->value(QLatin1String(keys[i])), true);
+    m_d.preferences.notificationDefaultsMigrated = true;
     const QString mode = string(values->value(L("appearanceMode")), L("system"));
-    m_store.m_preferences.appearanceMode = (mode == L("system") || mode == L("light") || mode == L("dark")) ? mode : L("system");
-    m_store.m_preferences.contentLanguage = NativeContentLanguage::normalized(string(values->value(L("contentLanguage"))));
-    m_store.m_preferences.calendarConnections = NativeCalendarConnection::fromDictionary(object(values->value(L("calendarConnections"))));
-    m_store.persistPreferences();
-    m_store.defaults().setValue(preferencesOwnerKey, m_store.m_profile.id);
+    m_d.preferences.appearanceMode = (mode == L("system") || mode == L("light") || mode == L("dark")) ? mode : L("system");
+    m_d.preferences.contentLanguage = NativeContentLanguage::normalized(string(values->value(L("contentLanguage"))));
+    m_d.preferences.calendarConnections = NativeCalendarConnection::fromDictionary(object(values->value(L("calendarConnections"))));
+    m_d.persistPreferences();
+    m_d.defaults().setValue(preferencesOwnerKey, m_d.profile.id);
     emit m_store.stateChanged();
 }
 
 QCoro::Task<QJsonObject> AccountProfileSync::loadCloudPayload()
 {
     try {
-        co_return co_await m_store.requestJSON(L("/api/cloud-rows"), L("GET"), std::nullopt, m_store.storedAccessToken());
+        co_return co_await m_d.requests.requestJSON(L("/api/cloud-rows"), L("GET"), std::nullopt, m_store.storedAccessToken());
     } catch (...) {
         if (!m_store.hasSupabaseConfig())
             throw;
@@ -232,17 +233,17 @@ QCoro::Task<QJsonObject> AccountProfileSync::loadCloudPayload()
         rowsByTable.insert(QLatin1String(table), co_await directRows(QLatin1String(table)));
     QJsonObject payload;
     payload.insert(L("rowsByTable"), rowsByTable);
-    payload.insert(L("loadedAt"), m_store.nowText());
+    payload.insert(L("loadedAt"), m_d.nowText());
     co_return payload;
 }
 
 QCoro::Task<QJsonArray> AccountProfileSync::directRows(QString table)
 {
-    if (m_store.m_profile.id.isEmpty())
+    if (m_d.profile.id.isEmpty())
         co_return QJsonArray();
     QList<QPair<QString, QString>> headers;
     headers.append({L("Range"), L("0-999")});
-    const QJsonValue reply = co_await m_store.requestSupabaseValue(L("/rest/v1/") + table + L("?select=id"), L("GET"),
+    const QJsonValue reply = co_await m_d.requests.requestSupabaseValue(L("/rest/v1/") + table + L("?select=id"), L("GET"),
                                                            std::nullopt, m_store.storedAccessToken(), headers);
     const auto rows = arrayOfObjects(reply);
     if (!rows)
@@ -272,7 +273,7 @@ void AccountProfileSync::applyCloudPayload(const QJsonObject &payload)
             }
     }
     overview.loadedAt = string(payload.value(L("loadedAt")));
-    m_store.m_cloudOverview = overview;
+    m_d.cloudOverview = overview;
     emit m_store.stateChanged();
 }
 
@@ -281,25 +282,25 @@ void AccountProfileSync::applyCloudPayload(const QJsonObject &payload)
 QCoro::Task<> AccountProfileSync::saveDisplayName(QString name)
 {
     if (!m_store.isSignedIn()) {
-        m_store.setMessage(L("Sign in before saving your name."));
+        m_d.setMessage(L("Sign in before saving your name."));
         co_return;
     }
     static const QRegularExpression spaces(L("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     const QString cleaned = name.replace(spaces, L(" ")).trimmed();
     if (cleaned.isEmpty()) {
-        m_store.setMessage(L("Name is required."));
+        m_d.setMessage(L("Name is required."));
         co_return;
     }
-    m_store.m_isSavingProfile = true;
+    m_d.isSavingProfile = true;
     emit m_store.stateChanged();
     try {
         const QJsonObject reply = co_await saveProfilePayload(leftCharacters(cleaned, 80));
         applyProfilePayload(reply);
-        m_store.setMessage(L("Profile name saved."));
+        m_d.setMessage(L("Profile name saved."));
     } catch (const std::exception &error) {
-        m_store.setMessage(TovrinNativeCaptureAPI::friendly(error));
+        m_d.setMessage(TovrinNativeCaptureAPI::friendly(error));
     }
-    m_store.m_isSavingProfile = false;
+    m_d.isSavingProfile = false;
     emit m_store.stateChanged();
 }
 
@@ -312,7 +313,7 @@ QCoro::Task<QJsonObject> AccountProfileSync::saveProfilePayload(QString displayN
         data.insert(L("display_name"), displayName);
         QJsonObject body;
         body.insert(L("data"), data);
-        const QJsonValue user = co_await m_store.requestSupabaseValue(L("/auth/v1/user"), L("PUT"), QJsonValue(body),
+        const QJsonValue user = co_await m_d.requests.requestSupabaseValue(L("/auth/v1/user"), L("PUT"), QJsonValue(body),
                                                               m_store.storedAccessToken());
         if (!user.isObject())
             throw NativeAccountError::invalidResponse();
@@ -320,49 +321,49 @@ QCoro::Task<QJsonObject> AccountProfileSync::saveProfilePayload(QString displayN
     }
     QJsonObject body;
     body.insert(L("displayName"), displayName);
-    co_return co_await m_store.requestJSON(L("/api/user-profile"), L("PATCH"), body, m_store.storedAccessToken());
+    co_return co_await m_d.requests.requestJSON(L("/api/user-profile"), L("PATCH"), body, m_store.storedAccessToken());
 }
 
 void AccountProfileSync::setPreference(NativeAccountPreference preference, bool enabled)
 {
-    m_store.m_preferences.flag(preference) = enabled;
+    m_d.preferences.flag(preference) = enabled;
     switch (preference) {
     case NativeAccountPreference::meetingAi:
         if (!enabled)
-            m_store.m_preferences.chatClearing = false;
+            m_d.preferences.chatClearing = false;
         break;
     case NativeAccountPreference::notifications:
         if (!enabled) {
-            m_store.m_preferences.meetingNotifications = false;
-            m_store.m_preferences.taskDeadlineNotifications = false;
-            m_store.m_preferences.projectTaskNotifications = false;
+            m_d.preferences.meetingNotifications = false;
+            m_d.preferences.taskDeadlineNotifications = false;
+            m_d.preferences.projectTaskNotifications = false;
         }
         break;
     case NativeAccountPreference::meetingNotifications:
     case NativeAccountPreference::taskDeadlineNotifications:
     case NativeAccountPreference::projectTaskNotifications:
-        m_store.m_preferences.notifications = m_store.m_preferences.meetingNotifications || m_store.m_preferences.taskDeadlineNotifications
-            || m_store.m_preferences.projectTaskNotifications;
+        m_d.preferences.notifications = m_d.preferences.meetingNotifications || m_d.preferences.taskDeadlineNotifications
+            || m_d.preferences.projectTaskNotifications;
         break;
     default:
         break;
     }
-    m_store.persistPreferences();
+    m_d.persistPreferences();
     emit m_store.stateChanged();
     Tasks::launch(saveSettings(), &m_store);
 }
 
 void AccountProfileSync::setContentLanguage(const QString &code)
 {
-    m_store.m_preferences.contentLanguage = NativeContentLanguage::normalized(code);
-    m_store.persistPreferences();
+    m_d.preferences.contentLanguage = NativeContentLanguage::normalized(code);
+    m_d.persistPreferences();
     emit m_store.stateChanged();
     Tasks::launch(saveSettings(), &m_store);
 }
 
 QCoro::Task<> AccountProfileSync::saveSettings()
 {
-    m_store.persistPreferences();
+    m_d.persistPreferences();
     if (!m_store.isSignedIn())
         co_return;
     // One save in flight: a change made meanwhile is sent next, with the latest local state.
@@ -371,27 +372,27 @@ QCoro::Task<> AccountProfileSync::saveSettings()
         co_return;
     }
     m_saveRunning = true;
-    m_store.m_isSavingSettings = true;
+    m_d.isSavingSettings = true;
     emit m_store.stateChanged();
     do {
         m_saveAgain = false;
-        const qint64 generation = m_store.m_sessionGeneration;
+        const qint64 generation = m_d.sessionGeneration;
         try {
             const QJsonObject reply = co_await saveSettingsPayload();
             // Only the newest save's reply is applied.
-            if (m_store.m_sessionGeneration == generation && !m_saveAgain) {
+            if (m_d.sessionGeneration == generation && !m_saveAgain) {
                 applySettingsPayload(reply);
-                m_store.setMessage(L("Settings saved."));
+                m_d.setMessage(L("Settings saved."));
             }
         } catch (const std::exception &error) {
             if (!m_saveAgain)
-                m_store.setMessage(TovrinNativeCaptureAPI::friendly(error));
+                m_d.setMessage(TovrinNativeCaptureAPI::friendly(error));
         }
-        if (m_store.m_sessionGeneration != generation || !m_store.isSignedIn())
+        if (m_d.sessionGeneration != generation || !m_store.isSignedIn())
             m_saveAgain = false;
     } while (m_saveAgain);
     m_saveRunning = false;
-    m_store.m_isSavingSettings = false;
+    m_d.isSavingSettings = false;
     emit m_store.stateChanged();
 }
 
@@ -400,16 +401,16 @@ QCoro::Task<QJsonObject> AccountProfileSync::saveSettingsPayload()
     if (m_store.hasSupabaseConfig())
         co_return settingsPayload(co_await upsertDirectSettings());
     QJsonObject body;
-    body.insert(L("preferences"), m_store.m_preferences.dictionary());
-    co_return co_await m_store.requestJSON(L("/api/user-settings"), L("PATCH"), body, m_store.storedAccessToken());
+    body.insert(L("preferences"), m_d.preferences.dictionary());
+    co_return co_await m_d.requests.requestJSON(L("/api/user-settings"), L("PATCH"), body, m_store.storedAccessToken());
 }
 
 void AccountProfileSync::editSettingsData(QJsonObject &data)
 {
-    const QJsonObject local = m_store.m_preferences.dictionary();
+    const QJsonObject local = m_d.preferences.dictionary();
     const QJsonObject remote = object(data.value(L("preferences"))).value_or(QJsonObject());
-    const QVariant owner = m_store.defaults().value(preferencesOwnerKey);
-    const bool ownedHere = owner.isValid() && owner.toString() == m_store.m_profile.id;
+    const QVariant owner = m_d.defaults().value(preferencesOwnerKey);
+    const bool ownedHere = owner.isValid() && owner.toString() == m_d.profile.id;
     QJsonObject base = (!remote.isEmpty() && !ownedHere) ? remote : local;
     const std::optional<QJsonObject> remoteConnections =
         remote.isEmpty() ? std::nullopt : object(remote.value(L("calendarConnections")));
@@ -420,7 +421,7 @@ void AccountProfileSync::editSettingsData(QJsonObject &data)
 
 QCoro::Task<QJsonObject> AccountProfileSync::upsertDirectSettings()
 {
-    if (m_store.m_profile.id.isEmpty())
+    if (m_d.profile.id.isEmpty())
         throw NativeAccountError::server(L("Your session expired. Sign in again."));
     const auto stored = co_await directSettingsRow();
     QJsonObject data = stored ? object(stored->value(L("data"))).value_or(QJsonObject()) : QJsonObject();
@@ -433,16 +434,16 @@ QCoro::Task<QJsonObject> AccountProfileSync::upsertDirectSettings()
         if (const auto current = object(data.value(L("currentSession"))))
             session = string(current->value(L("id")));
     QJsonObject row;
-    row.insert(L("user_id"), m_store.m_profile.id);
+    row.insert(L("user_id"), m_d.profile.id);
     row.insert(L("active_workspace_id"), workspace);
     row.insert(L("current_session_id"), session);
     row.insert(L("data"), data);
-    row.insert(L("updated_at"), m_store.nowText());
+    row.insert(L("updated_at"), m_d.nowText());
     QList<QPair<QString, QString>> headers;
     headers.append({L("Prefer"), L("resolution=merge-duplicates,return=representation")});
     QJsonArray rowsToSend;
     rowsToSend.append(row);
-    const QJsonValue reply = co_await m_store.requestSupabaseValue(L("/rest/v1/tovrin_user_settings?on_conflict=user_id"),
+    const QJsonValue reply = co_await m_d.requests.requestSupabaseValue(L("/rest/v1/tovrin_user_settings?on_conflict=user_id"),
                                                            L("POST"), QJsonValue(rowsToSend), m_store.storedAccessToken(),
                                                            headers);
     const auto rows = arrayOfObjects(reply);
@@ -453,8 +454,8 @@ QCoro::Task<QJsonObject> AccountProfileSync::upsertDirectSettings()
 
 QCoro::Task<> AccountProfileSync::saveAndApplySettings()
 {
-    const qint64 generation = m_store.m_sessionGeneration;
+    const qint64 generation = m_d.sessionGeneration;
     const QJsonObject reply = co_await saveSettingsPayload();
-    if (m_store.m_sessionGeneration == generation)
+    if (m_d.sessionGeneration == generation)
         applySettingsPayload(reply);
 }

@@ -2,6 +2,8 @@
 
 #include "account/AccountStore.h"
 
+struct AccountStorePrivate;
+
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -14,7 +16,7 @@
 class AccountProfileSync
 {
 public:
-    explicit AccountProfileSync(AccountStore &store) : m_store(store) {}
+    explicit AccountProfileSync(AccountStore &store, AccountStorePrivate &state) : m_store(store), m_d(state) {}
 
     QCoro::Task<> refreshAccount();
     QCoro::Task<> bootstrapIfNeeded();
@@ -43,6 +45,7 @@ private:
     void editSettingsData(QJsonObject &data);
 
     AccountStore &m_store;
+    AccountStorePrivate &m_d;
     bool m_saveRunning = false;
     bool m_saveAgain = false;
 };

@@ -1,4 +1,5 @@
 #include "account/AccountSignIn.h"
+#include "account/AccountStorePrivate.h"
 
 #include "backend/auth/NativeAgeGate.h"
 #include "backend/NativeCaptureError.h"
@@ -22,65 +23,65 @@ QDateTime startOfDay(const QDate &date)
 
 QCoro::Task<> AccountSignIn::signIn()
 {
-    const QString address = m_store.m_email.trimmed();
-    if (address.isEmpty() || m_store.m_password.isEmpty()) {
+    const QString address = m_d.email.trimmed();
+    if (address.isEmpty() || m_d.password.isEmpty()) {
         m_store.showError(L("Enter your email and password."));
         co_return;
     }
     if (m_store.isAuthenticating())
         co_return;
-    if (const auto retryAt = m_store.m_requests.passwordSignInRetryAt(); retryAt && m_store.now() < *retryAt) {
+    if (const auto retryAt = m_d.requests.passwordSignInRetryAt(); retryAt && m_d.now() < *retryAt) {
         m_store.showError(L("Please wait a moment before trying to sign in again."));
         co_return;
     }
-    m_store.m_isSigningIn = true;
+    m_d.isSigningIn = true;
     emit m_store.stateChanged();
-    m_store.setMessage(L("Signing in… Please keep the app open while we connect you."));
+    m_d.setMessage(L("Signing in… Please keep the app open while we connect you."));
     try {
         QJsonObject body;
         body.insert(L("email"), address);
-        body.insert(L("password"), m_store.m_password);
-        const QJsonObject reply = co_await m_store.requestJSON(L("/api/auth/password"), L("POST"), body, QString());
+        body.insert(L("password"), m_d.password);
+        const QJsonObject reply = co_await m_d.requests.requestJSON(L("/api/auth/password"), L("POST"), body, QString());
         if (!m_store.applyAuthPayload(reply, address, QString(), false))
             throw NativeAccountError::server(unfinishedText);
     } catch (const std::exception &error) {
         if (const auto *account = dynamic_cast<const NativeAccountError *>(&error);
             account && account->kind() == NativeAccountError::Kind::http
             && (account->status() == 429 || account->status() >= 500)) {
-            m_store.m_requests.holdPasswordSignIn(m_store.now().addSecs(10));
+            m_d.requests.holdPasswordSignIn(m_d.now().addSecs(10));
         }
         m_store.showError(TovrinNativeCaptureAPI::friendly(error));
-        m_store.m_isSigningIn = false;
+        m_d.isSigningIn = false;
         emit m_store.stateChanged();
         co_return;
     }
     m_store.setPassword(QString());
-    co_await m_store.recordTermsAcceptance();
+    co_await m_d.gates->recordTermsAcceptance();
     co_await m_store.refreshAccount();
-    m_store.setMessage(L("Signed in."));
-    m_store.m_isSigningIn = false;
+    m_d.setMessage(L("Signed in."));
+    m_d.isSigningIn = false;
     emit m_store.stateChanged();
 }
 
 QCoro::Task<AccountStore::AccountCreationResult> AccountSignIn::createAccount(QString confirmPassword,
                                                                             std::optional<QDate> birthDate)
 {
-    Defaults &defaults = m_store.defaults();
-    const QDateTime current = m_store.now();
+    Defaults &defaults = m_d.defaults();
+    const QDateTime current = m_d.now();
     if (NativeAgeGate::isBlocked(defaults, current)) {
         m_store.showError(NativeAgeGate::refusalMessage());
         co_return AccountCreationResult::notCreated;
     }
-    const QString address = m_store.m_email.trimmed();
-    if (address.isEmpty() || m_store.m_password.isEmpty()) {
+    const QString address = m_d.email.trimmed();
+    if (address.isEmpty() || m_d.password.isEmpty()) {
         m_store.showError(L("Enter your email and password."));
         co_return AccountCreationResult::notCreated;
     }
-    if (characterCount(m_store.m_password) < 8) {
+    if (characterCount(m_d.password) < 8) {
         m_store.showError(L("Use a password with at least 8 characters."));
         co_return AccountCreationResult::notCreated;
     }
-    if (m_store.m_password != confirmPassword) {
+    if (m_d.password != confirmPassword) {
         m_store.showError(L("Passwords do not match."));
         co_return AccountCreationResult::notCreated;
     }
@@ -98,21 +99,21 @@ QCoro::Task<AccountStore::AccountCreationResult> AccountSignIn::createAccount(QS
     }
     if (m_store.isAuthenticating())
         co_return AccountCreationResult::notCreated;
-    m_store.m_isCreatingAccount = true;
+    m_d.isCreatingAccount = true;
     emit m_store.stateChanged();
-    m_store.setMessage(L("Creating account..."));
+    m_d.setMessage(L("Creating account..."));
     AccountCreationResult result = AccountCreationResult::notCreated;
     try {
         QJsonObject body;
         body.insert(L("email"), address);
-        body.insert(L("password"), m_store.m_password);
+        body.insert(L("password"), m_d.password);
         body.insert(L("data"), NativeAgeGate::confirmationMetadata(current));
         body.insert(L("birthDate"), NativeAgeGate::birthDateText(*birthDate));
-        const QJsonObject reply = co_await m_store.requestJSON(L("/api/auth/signup"), L("POST"), body, QString());
+        const QJsonObject reply = co_await m_d.requests.requestJSON(L("/api/auth/signup"), L("POST"), body, QString());
         if (m_store.applyAuthPayload(reply, address, QString(), false)) {
             m_store.setPassword(QString());
             co_await m_store.refreshAccount();
-            m_store.setMessage(L("Account created and signed in."));
+            m_d.setMessage(L("Account created and signed in."));
             result = AccountCreationResult::signedIn;
         } else {
             const QJsonObject user = object(reply.value(L("user"))).value_or(reply);
@@ -120,7 +121,7 @@ QCoro::Task<AccountStore::AccountCreationResult> AccountSignIn::createAccount(QS
                 throw NativeAccountError::server(L("Account creation could not be confirmed. Try again."));
             m_store.setEmail(address);
             m_store.setPassword(QString());
-            m_store.setMessage(L("Account created. Check your email to confirm it, then sign in."));
+            m_d.setMessage(L("Account created. Check your email to confirm it, then sign in."));
             result = AccountCreationResult::awaitingConfirmation;
         }
     } catch (const NativeAccountError &error) {
@@ -136,45 +137,45 @@ QCoro::Task<AccountStore::AccountCreationResult> AccountSignIn::createAccount(QS
         m_store.showError(TovrinNativeCaptureAPI::friendly(error));
         result = AccountCreationResult::notCreated;
     }
-    m_store.m_isCreatingAccount = false;
+    m_d.isCreatingAccount = false;
     emit m_store.stateChanged();
     co_return result;
 }
 
 QCoro::Task<> AccountSignIn::sendPasswordReset()
 {
-    const QString address = m_store.m_email.trimmed();
+    const QString address = m_d.email.trimmed();
     if (address.isEmpty()) {
         m_store.showError(L("Enter your email address."));
         co_return;
     }
     if (m_store.isAuthenticating())
         co_return;
-    m_store.m_isSendingPasswordReset = true;
+    m_d.isSendingPasswordReset = true;
     emit m_store.stateChanged();
-    m_store.setMessage(L("Sending reset link..."));
+    m_d.setMessage(L("Sending reset link..."));
     try {
         QJsonObject body;
         body.insert(L("email"), address);
-        const QJsonObject reply = co_await m_store.requestJSON(L("/api/auth/recover"), L("POST"), body, QString());
+        const QJsonObject reply = co_await m_d.requests.requestJSON(L("/api/auth/recover"), L("POST"), body, QString());
         const QJsonValue text = reply.value(L("message"));
-        m_store.setMessage(text.isString() ? text.toString()
+        m_d.setMessage(text.isString() ? text.toString()
                                    : L("If an account uses that email, a link to reset the password is on its way."));
     } catch (const std::exception &error) {
         m_store.showError(TovrinNativeCaptureAPI::friendly(error));
     }
-    m_store.m_isSendingPasswordReset = false;
+    m_d.isSendingPasswordReset = false;
     emit m_store.stateChanged();
 }
 
 QCoro::Task<QMap<QString, QString>> AccountSignIn::openOAuthSession(QUrl url)
 {
-    QMap<QString, QString> values = co_await m_store.m_browser.waitForCode(std::move(url));
+    QMap<QString, QString> values = co_await m_d.browser.waitForCode(std::move(url));
     const QString code = values.value(L("code"));
     QJsonObject body;
     body.insert(L("auth_code"), code);
-    body.insert(L("code_verifier"), m_store.m_browser.codeVerifier());
-    const QJsonValue reply = co_await m_store.requestSupabaseValue(L("/auth/v1/token?grant_type=pkce"), L("POST"),
+    body.insert(L("code_verifier"), m_d.browser.codeVerifier());
+    const QJsonValue reply = co_await m_d.requests.requestSupabaseValue(L("/auth/v1/token?grant_type=pkce"), L("POST"),
                                                            QJsonValue(body), QString());
     if (!reply.isObject())
         throw NativeAccountError::invalidResponse();
@@ -211,16 +212,16 @@ QCoro::Task<> AccountSignIn::providerSignIn(std::optional<NativeCalendarProvider
     // Apple's texts are plain status lines; Google's and Outlook's failures are errors.
     auto fail = [this, apple](const QString &text) {
         if (apple)
-            m_store.setMessage(text);
+            m_d.setMessage(text);
         else
             m_store.showError(text);
     };
     auto clearFlags = [this, apple] {
-        m_store.m_isOAuthSigningIn = false;
+        m_d.isOAuthSigningIn = false;
         if (apple)
-            m_store.m_isAppleSigningIn = false;
+            m_d.isAppleSigningIn = false;
         else
-            m_store.m_oauthSigningInProvider.reset();
+            m_d.oauthSigningInProvider.reset();
         emit m_store.stateChanged();
     };
     if (m_store.isAuthenticating())
@@ -236,48 +237,48 @@ QCoro::Task<> AccountSignIn::providerSignIn(std::optional<NativeCalendarProvider
         fail(name + L(" sign-in URL could not be created."));
         co_return;
     }
-    m_store.m_isOAuthSigningIn = true;
+    m_d.isOAuthSigningIn = true;
     if (apple)
-        m_store.m_isAppleSigningIn = true;
+        m_d.isAppleSigningIn = true;
     else
-        m_store.m_oauthSigningInProvider = provider;
+        m_d.oauthSigningInProvider = provider;
     emit m_store.stateChanged();
-    m_store.setMessage(L("Opening ") + name + L(" sign-in..."));
+    m_d.setMessage(L("Opening ") + name + L(" sign-in..."));
 
     QMap<QString, QString> values;
     try {
         values = co_await openOAuthSession(*url);
         applyOAuthSession(values, QString(), QString());
-        const QJsonValue user = co_await m_store.requestSupabaseValue(L("/auth/v1/user"), L("GET"), std::nullopt,
+        const QJsonValue user = co_await m_d.requests.requestSupabaseValue(L("/auth/v1/user"), L("GET"), std::nullopt,
                                                               m_store.storedAccessToken());
         if (!user.isObject())
             throw NativeAccountError::invalidResponse();
-        m_store.applyProfilePayload(AccountStore::profilePayload(user.toObject()));
+        m_d.sync->applyProfilePayload(AccountProfileSync::profilePayload(user.toObject()));
     } catch (const std::exception &error) {
         if (AccountBrowserSignIn::isCancellation(error))
-            m_store.setMessage(name + L(" sign-in canceled."));
+            m_d.setMessage(name + L(" sign-in canceled."));
         else
             fail(TovrinNativeCaptureAPI::friendly(error));
         clearFlags();
         co_return;
     }
-    co_await m_store.refreshAgeRequirement();
+    co_await m_d.gates->refreshAgeRequirement();
     if (m_store.needsAgeConfirmation()) {
         if (!apple)
-            m_store.m_pendingProviderCalendar = AccountStore::PendingProviderCalendar{*provider, values};
-        m_store.setMessage(QString());
+            m_d.pendingProviderCalendar = AccountStore::PendingProviderCalendar{*provider, values};
+        m_d.setMessage(QString());
         clearFlags();
         co_return;
     }
-    co_await m_store.recordTermsAcceptance();
+    co_await m_d.gates->recordTermsAcceptance();
     std::optional<AccountStore::NativeCalendarSyncResult> result;
     if (!apple) {
         try {
-            result = co_await m_store.syncCalendarAfterOAuth(*provider, values);
+            result = co_await m_d.calendars->syncCalendarAfterOAuth(*provider, values);
         } catch (...) {
         }
     }
     co_await m_store.refreshAccount();
-    m_store.setMessage(result ? AccountStore::calendarSuccessMessage(*result) : L("Signed in with ") + name + L("."));
+    m_d.setMessage(result ? AccountCalendarConnections::calendarSuccessMessage(*result) : L("Signed in with ") + name + L("."));
     clearFlags();
 }

@@ -2,6 +2,8 @@
 
 #include "account/AccountStore.h"
 
+struct AccountStorePrivate;
+
 #include <QCoroTask>
 #include <QDate>
 #include <QMap>
@@ -18,7 +20,7 @@ class AccountSignIn
 public:
     using AccountCreationResult = AccountStore::AccountCreationResult;
 
-    explicit AccountSignIn(AccountStore &store) : m_store(store) {}
+    explicit AccountSignIn(AccountStore &store, AccountStorePrivate &state) : m_store(store), m_d(state) {}
 
     QCoro::Task<> signIn();
     QCoro::Task<AccountCreationResult> createAccount(QString confirmPassword, std::optional<QDate> birthDate);
@@ -33,4 +35,5 @@ public:
 
 private:
     AccountStore &m_store;
+    AccountStorePrivate &m_d;
 };

@@ -5,6 +5,7 @@
 #include "account/AccountGates.h"
 #include "account/AccountProfileSync.h"
 #include "account/AccountSignIn.h"
+#include "account/AccountStorePrivate.h"
 #include "account/AccountTokens.h"
 #include "backend/api/TovrinNativeCaptureAPIAccount.h"
 #include "backend/auth/NativeAgeGate.h"
@@ -53,20 +54,28 @@ static const BundleInfo &bundleOf(const AccountStoreDependencies &deps)
     return deps.bundle ? *deps.bundle : BundleInfo::shared();
 }
 
+AccountStorePrivate::AccountStorePrivate(AccountStore &store, AccountStoreDependencies dependencies)
+    : q(store)
+    , deps(std::move(dependencies))
+    , requests(deps.fetch, {[this] { return q.backendBaseURL(); }, [this] { return q.supabaseBaseURL(); },
+                            [this] { return q.supabaseAnonKey(); }, [this] { return now(); }})
+    , browser(deps.openURL, AccountStore::oauthRedirectURL)
+{
+}
+
+AccountStorePrivate::~AccountStorePrivate() = default;
+
 AccountStore::AccountStore(AccountStoreDependencies dependencies, QObject *parent)
     : AccountSession(parent)
-    , m_deps(std::move(dependencies))
-    , m_requests(m_deps.fetch, {[this] { return backendBaseURL(); }, [this] { return supabaseBaseURL(); },
-                                [this] { return supabaseAnonKey(); }, [this] { return now(); }})
-    , m_browser(m_deps.openURL, oauthRedirectURL)
+    , d(std::make_unique<AccountStorePrivate>(*this, std::move(dependencies)))
 {
-    m_calendars = std::make_unique<AccountCalendarConnections>(*this);
-    m_tokens = std::make_unique<AccountTokens>(*this, secretsOf(m_deps));
-    m_gates = std::make_unique<AccountGates>(*this);
-    m_deletion = std::make_unique<AccountDeletion>(*this);
-    m_signIn = std::make_unique<AccountSignIn>(*this);
-    m_sync = std::make_unique<AccountProfileSync>(*this);
-    loadLocalState();
+    d->calendars = std::make_unique<AccountCalendarConnections>(*this, *d);
+    d->tokens = std::make_unique<AccountTokens>(*this, *d, secretsOf(d->deps));
+    d->gates = std::make_unique<AccountGates>(*this, *d);
+    d->deletion = std::make_unique<AccountDeletion>(*this, *d);
+    d->signIn = std::make_unique<AccountSignIn>(*this, *d);
+    d->sync = std::make_unique<AccountProfileSync>(*this, *d);
+    d->loadLocalState();
     // Every change of the seen tips is announced as a change of state.
     connect(this, &AccountStore::stateChanged, this, &AccountSession::tipsChanged);
 }
@@ -75,101 +84,143 @@ AccountStore::~AccountStore() = default;
 
 void AccountStore::setHooks(AccountStoreHooks hooks)
 {
-    m_hooks = std::move(hooks);
+    d->hooks = std::move(hooks);
 }
 
-Defaults &AccountStore::defaults() const
+Defaults &AccountStorePrivate::defaults() const
 {
-    return defaultsOf(m_deps);
+    return defaultsOf(deps);
 }
 
 const BundleInfo &AccountStore::bundle() const
 {
-    return bundleOf(m_deps);
+    return bundleOf(d->deps);
 }
 
-QDateTime AccountStore::now() const
+QDateTime AccountStorePrivate::now() const
 {
-    return (m_deps.clock ? *m_deps.clock : Clock::shared()).now();
+    return (deps.clock ? *deps.clock : Clock::shared()).now();
 }
 
-QString AccountStore::nowText() const
+QString AccountStorePrivate::nowText() const
 {
     return now().toUTC().toString(Qt::ISODate);
 }
+
+// ---- The store's jobs
+
+AccountTokens &AccountStore::tokens() const { return *d->tokens; }
+AccountRequests &AccountStore::requests() const { return d->requests; }
+AccountSignIn &AccountStore::signInFlow() const { return *d->signIn; }
+AccountBrowserSignIn &AccountStore::browser() const { return d->browser; }
+AccountProfileSync &AccountStore::profileSync() const { return *d->sync; }
+AccountGates &AccountStore::gates() const { return *d->gates; }
+AccountCalendarConnections &AccountStore::calendars() const { return *d->calendars; }
+AccountDeletion &AccountStore::deletion() const { return *d->deletion; }
+void AccountStore::dismissTip(const QString &tip) { d->gates->closeTip(tip); }
+
+// ---- Published state
+
+NativeAccountProfile AccountStore::profile() const { return d->profile; }
+QString AccountStore::accountId() const { return d->profile.id; }
+NativeAccountPreferences AccountStore::preferences() const { return d->preferences; }
+NativeCloudOverview AccountStore::cloudOverview() const { return d->cloudOverview; }
+QString AccountStore::email() const { return d->email; }
+QString AccountStore::password() const { return d->password; }
+QString AccountStore::message() const { return d->message; }
+bool AccountStore::messageIsError() const { return d->messageIsError; }
+bool AccountStore::isLoading() const { return d->isLoading; }
+bool AccountStore::isSigningIn() const { return d->isSigningIn; }
+bool AccountStore::isCreatingAccount() const { return d->isCreatingAccount; }
+bool AccountStore::isOAuthSigningIn() const { return d->isOAuthSigningIn; }
+std::optional<NativeCalendarProvider> AccountStore::oauthSigningInProvider() const { return d->oauthSigningInProvider; }
+bool AccountStore::isAppleSigningIn() const { return d->isAppleSigningIn; }
+bool AccountStore::isSendingPasswordReset() const { return d->isSendingPasswordReset; }
+bool AccountStore::isSavingProfile() const { return d->isSavingProfile; }
+bool AccountStore::isSavingSettings() const { return d->isSavingSettings; }
+bool AccountStore::isDeletingAccount() const { return d->isDeletingAccount; }
+int AccountStore::authStateVersion() const { return d->authStateVersion; }
+bool AccountStore::didBootstrap() const { return d->didBootstrap; }
+qint64 AccountStore::sessionGeneration() const { return d->sessionGeneration; }
+std::optional<AccountStore::PendingProviderCalendar> AccountStore::pendingProviderCalendar() const { return d->pendingProviderCalendar; }
+QString AccountStore::userId() const { return d->profile.id; }
+QString AccountStore::userEmail() const { return d->profile.email; }
+QString AccountStore::userDisplayName() const { return d->profile.displayName; }
+QDateTime AccountStore::currentTime() const { return d->now(); }
+void AccountStore::clearMessage() { d->setMessage(QString()); }
 
 // ---- Published state
 
 void AccountStore::setEmail(const QString &email)
 {
-    if (m_email == email)
+    if (d->email == email)
         return;
-    m_email = email;
+    d->email = email;
     emit stateChanged();
 }
 
 void AccountStore::setPassword(const QString &password)
 {
-    if (m_password == password)
+    if (d->password == password)
         return;
-    m_password = password;
+    d->password = password;
     emit stateChanged();
 }
 
-void AccountStore::setMessage(const QString &text)
+void AccountStorePrivate::setMessage(const QString &text)
 {
-    m_message = text;
-    m_messageIsError = false;
-    emit messageChanged();
+    message = text;
+    messageIsError = false;
+    emit q.messageChanged();
 }
 
 void AccountStore::showError(const QString &text)
 {
-    setMessage(text);
-    m_messageIsError = true;
+    d->setMessage(text);
+    d->messageIsError = true;
     emit messageChanged();
 }
 
 bool AccountStore::registrationBlocked() const
 {
-    return NativeAgeGate::isBlocked(defaultsOf(m_deps), now());
+    return NativeAgeGate::isBlocked(defaultsOf(d->deps), d->now());
 }
 
-void AccountStore::raiseAuthStateVersion()
+void AccountStorePrivate::raiseAuthStateVersion()
 {
-    ++m_authStateVersion;
-    emit authStateVersionChanged();
-    emit authStateChanged();
-    emit changed();
-    emit stateChanged();
+    ++authStateVersion;
+    emit q.authStateVersionChanged();
+    emit q.authStateChanged();
+    emit q.changed();
+    emit q.stateChanged();
 }
 
 QString AccountStore::oauthSigningInProviderId() const
 {
-    return m_oauthSigningInProvider ? NativeCalendarProviders::rawValue(*m_oauthSigningInProvider) : QString();
+    return d->oauthSigningInProvider ? NativeCalendarProviders::rawValue(*d->oauthSigningInProvider) : QString();
 }
 
 bool AccountStore::isSignedIn()
 {
     // The profile first: without one, the secret store is not asked (a D-Bus round trip).
-    return !m_profile.email.isEmpty() && !storedAccessToken().isEmpty();
+    return !d->profile.email.isEmpty() && !storedAccessToken().isEmpty();
 }
 
 bool AccountStore::answersAtOnce()
 {
-    return m_profile.email.isEmpty() || m_tokens->readsAtOnce();
+    return d->profile.email.isEmpty() || d->tokens->readsAtOnce();
 }
 
 bool AccountStore::isAuthenticating() const
 {
-    return m_isSigningIn || m_isCreatingAccount || m_isOAuthSigningIn || m_isSendingPasswordReset;
+    return d->isSigningIn || d->isCreatingAccount || d->isOAuthSigningIn || d->isSendingPasswordReset;
 }
 
 QString AccountStore::avatarInitial() const
 {
-    QString name = m_profile.resolvedName();
+    QString name = d->profile.resolvedName();
     if (name.isEmpty())
-        name = m_profile.email;
+        name = d->profile.email;
     name = name.trimmed();
     if (name.isEmpty())
         return L("A");
@@ -178,15 +229,15 @@ QString AccountStore::avatarInitial() const
 
 // ---- Local persistence
 
-void AccountStore::loadLocalState()
+void AccountStorePrivate::loadLocalState()
 {
-    Defaults &defaults = defaultsOf(m_deps);
+    Defaults &defaults = defaultsOf(deps);
     const QVariant storedProfile = defaults.value(profileKey);
     if (storedProfile.isValid()) {
         if (const auto p = NativeAccountProfile::fromJson(QJsonDocument::fromJson(storedProfile.toByteArray()).object());
             p && QJsonDocument::fromJson(storedProfile.toByteArray()).isObject()) {
-            m_profile = *p;
-            m_email = p->email;
+            profile = *p;
+            email = p->email;
         }
     }
     const QVariant storedPreferences = defaults.value(preferencesKey);
@@ -194,18 +245,18 @@ void AccountStore::loadLocalState()
         const QJsonDocument document = QJsonDocument::fromJson(storedPreferences.toByteArray());
         if (document.isObject())
             if (const auto p = NativeAccountPreferences::fromJson(document.object()))
-                m_preferences = *p;
+                preferences = *p;
     }
 }
 
-void AccountStore::persistProfile()
+void AccountStorePrivate::persistProfile()
 {
-    defaultsOf(m_deps).setValue(profileKey, QJsonDocument(m_profile.toJson()).toJson(QJsonDocument::Compact));
+    defaultsOf(deps).setValue(profileKey, QJsonDocument(profile.toJson()).toJson(QJsonDocument::Compact));
 }
 
-void AccountStore::persistPreferences()
+void AccountStorePrivate::persistPreferences()
 {
-    defaultsOf(m_deps).setValue(preferencesKey, QJsonDocument(m_preferences.toJson()).toJson(QJsonDocument::Compact));
+    defaultsOf(deps).setValue(preferencesKey, QJsonDocument(preferences.toJson()).toJson(QJsonDocument::Compact));
 }
 
 // ---- Secret store
@@ -233,31 +284,26 @@ QString AccountStore::storedProfileUserId(Defaults &defaults)
 
 QString AccountStore::storedAccessToken()
 {
-    return m_tokens->storedAccessToken();
-}
-
-QString AccountStore::storedRefreshToken()
-{
-    return m_tokens->storedRefreshToken();
+    return d->tokens->storedAccessToken();
 }
 
 void AccountStore::endCurrentSession()
 {
-    ++m_sessionGeneration;
-    m_tokens->forgetRenewal();
-    m_tokens->setTokens(QString(), QString());
+    ++d->sessionGeneration;
+    d->tokens->forgetRenewal();
+    d->tokens->setTokens(QString(), QString());
     emit stateChanged();
 }
 
 void AccountStore::keychainBecameAvailable()
 {
     const bool wasSignedIn = isSignedIn();
-    m_tokens->readMissing();
+    d->tokens->readMissing();
     if (!wasSignedIn && isSignedIn()) {
-        m_didBootstrap = false;
-        raiseAuthStateVersion();
-        if (m_hooks.refreshRecordingInbox)
-            m_hooks.refreshRecordingInbox();
+        d->didBootstrap = false;
+        d->raiseAuthStateVersion();
+        if (d->hooks.refreshRecordingInbox)
+            d->hooks.refreshRecordingInbox();
     }
 }
 
@@ -265,14 +311,14 @@ void AccountStore::applicationWillBecomeActive()
 {
     if (!isSignedIn())
         return;
-    Tasks::launch(refreshStoredSessionIfNeeded(false), this, {}, [](const QString &) {});
+    Tasks::launch(d->tokens->renewIfNeeded(false), this, {}, [](const QString &) {});
 }
 
 // ---- Configuration
 
 std::optional<QUrl> AccountStore::supabaseBaseURL() const
 {
-    const BundleInfo &bundle = bundleOf(m_deps);
+    const BundleInfo &bundle = bundleOf(d->deps);
     const QString key = bundle.contains(L("TovrinSupabaseURL")) ? L("TovrinSupabaseURL")
                                                                               : L("SUPABASE_URL");
     if (!bundle.contains(key))
@@ -291,7 +337,7 @@ std::optional<QUrl> AccountStore::supabaseBaseURL() const
 
 QString AccountStore::supabaseAnonKey() const
 {
-    const BundleInfo &bundle = bundleOf(m_deps);
+    const BundleInfo &bundle = bundleOf(d->deps);
     if (bundle.contains(L("TovrinSupabaseAnonKey")))
         return bundle.value(L("TovrinSupabaseAnonKey")).trimmed();
     return bundle.value(L("SUPABASE_ANON_KEY")).trimmed();
@@ -304,70 +350,55 @@ bool AccountStore::hasSupabaseConfig() const
 
 QUrl AccountStore::backendBaseURL() const
 {
-    if (!m_deps.bundle)
+    if (!d->deps.bundle)
         return NativeBackendConfiguration::baseURL();
-    const QString text = m_deps.bundle->value(L("TovrinBackendURL"), L("TOVRIN_BACKEND_URL")).trimmed();
+    const QString text = d->deps.bundle->value(L("TovrinBackendURL"), L("TOVRIN_BACKEND_URL")).trimmed();
     return TovrinConfiguration::webURL(text).value_or(TovrinConfiguration::placeholderURL());
 }
 
 // ---- Tokens
 
-std::optional<QDateTime> AccountStore::jwtExpiryDate(const QString &token)
+void AccountStorePrivate::expireSession()
 {
-    return AccountTokens::jwtExpiryDate(token);
-}
-
-bool AccountStore::accessTokenNeedsRefresh()
-{
-    return m_tokens->accessTokenNeedsRefresh();
-}
-
-QCoro::Task<> AccountStore::refreshStoredSessionIfNeeded(bool force)
-{
-    return m_tokens->renewIfNeeded(force);
-}
-
-void AccountStore::expireSession()
-{
-    const QString mail = m_profile.email;
-    signOut(false);
-    setEmail(mail);
+    const QString mail = profile.email;
+    q.signOut(false);
+    q.setEmail(mail);
     setMessage(expiredText);
 }
 
 QCoro::Task<QString> AccountStore::currentAccessToken()
 {
-    if (storedAccessToken().isEmpty() && storedRefreshToken().isEmpty())
+    if (storedAccessToken().isEmpty() && d->tokens->storedRefreshToken().isEmpty())
         co_return QString();
-    co_await refreshStoredSessionIfNeeded(false);
+    co_await d->tokens->renewIfNeeded(false);
     co_return storedAccessToken();
 }
 
 QCoro::Task<QString> AccountStore::refreshedAccessToken()
 {
-    if (storedRefreshToken().isEmpty())
+    if (d->tokens->storedRefreshToken().isEmpty())
         co_return QString();
-    co_await refreshStoredSessionIfNeeded(true);
+    co_await d->tokens->renewIfNeeded(true);
     co_return storedAccessToken();
 }
 
 QCoro::Task<> AccountStore::requireSession()
 {
-    co_await refreshStoredSessionIfNeeded(false);
+    co_await d->tokens->renewIfNeeded(false);
     if (storedAccessToken().isEmpty())
         throw NativeAccountError::server(L("Sign in to sync your workspace."));
 }
 
 QCoro::Task<QString> AccountStore::sessionAccessToken()
 {
-    co_await refreshStoredSessionIfNeeded(false);
+    co_await d->tokens->renewIfNeeded(false);
     co_return storedAccessToken();
 }
 
-QCoro::Task<QString> AccountStore::currentBackendAuthorizationToken()
+QCoro::Task<QString> AccountStorePrivate::currentBackendAuthorizationToken()
 {
-    co_await refreshStoredSessionIfNeeded(false);
-    const QString token = storedAccessToken();
+    co_await q.tokens().renewIfNeeded(false);
+    const QString token = q.storedAccessToken();
     if (token.isEmpty())
         throw NativeAccountError::server(L("Sign in again before syncing calendar."));
     co_return token;
@@ -378,12 +409,12 @@ void AccountStore::adoptSession(const QString &accessToken, const QString &refre
 {
     if (isSignedIn() || refreshToken.isEmpty() || profile.email.isEmpty())
         return;
-    ++m_sessionGeneration;
-    m_tokens->setTokens(accessToken, refreshToken, profile.email);
-    m_profile = profile;
-    persistProfile();
-    m_didBootstrap = false;
-    raiseAuthStateVersion();
+    ++d->sessionGeneration;
+    d->tokens->setTokens(accessToken, refreshToken, profile.email);
+    d->profile = profile;
+    d->persistProfile();
+    d->didBootstrap = false;
+    d->raiseAuthStateVersion();
 }
 
 std::optional<QString> AccountStore::metadataDisplayName(const std::optional<QJsonObject> &metadata)
@@ -422,20 +453,20 @@ bool AccountStore::applyAuthPayload(const QJsonObject &payload, const QString &f
 
     if (!access.isEmpty() && !refresh.isEmpty()) {
         if (!isRefresh) {
-            ++m_sessionGeneration;
-            m_tokens->forgetRenewal();
+            ++d->sessionGeneration;
+            d->tokens->forgetRenewal();
         }
-        m_tokens->setTokens(access, refresh, userEmail().isEmpty() ? m_profile.email : userEmail());
+        d->tokens->setTokens(access, refresh, userEmail().isEmpty() ? d->profile.email : userEmail());
         if (user)
-            m_profile.id = string(user->value(L("id")), m_profile.id);
-        m_profile.email = userEmail();
+            d->profile.id = string(user->value(L("id")), d->profile.id);
+        d->profile.email = userEmail();
         if (const auto name = metadataDisplayName(metadata))
-            m_profile.displayName = *name;
+            d->profile.displayName = *name;
         else if (!fallbackDisplayName.isEmpty())
-            m_profile.displayName = fallbackDisplayName;
+            d->profile.displayName = fallbackDisplayName;
         if (!isRefresh)
-            raiseAuthStateVersion();
-        persistProfile();
+            d->raiseAuthStateVersion();
+        d->persistProfile();
         emit stateChanged();
         return true;
     }
@@ -443,10 +474,10 @@ bool AccountStore::applyAuthPayload(const QJsonObject &payload, const QString &f
         return false;
     endCurrentSession();
     if (user) {
-        m_profile.id = string(user->value(L("id")), m_profile.id);
-        m_profile.email = userEmail();
-        m_profile.displayName = metadataDisplayName(metadata).value_or(fallbackDisplayName);
-        persistProfile();
+        d->profile.id = string(user->value(L("id")), d->profile.id);
+        d->profile.email = userEmail();
+        d->profile.displayName = metadataDisplayName(metadata).value_or(fallbackDisplayName);
+        d->persistProfile();
         emit stateChanged();
     }
     return false;
@@ -454,18 +485,18 @@ bool AccountStore::applyAuthPayload(const QJsonObject &payload, const QString &f
 
 // ---- QML entry points
 
-void AccountStore::startSignIn() { Tasks::launch(signIn(), this); }
+void AccountStore::startSignIn() { Tasks::launch(d->signIn->signIn(), this); }
 void AccountStore::startRefreshAccount() { Tasks::launch(refreshAccount(), this); }
-void AccountStore::startPasswordReset() { Tasks::launch(sendPasswordReset(), this); }
-void AccountStore::startDeleteAccount() { Tasks::launch(deleteAccount(), this); }
-void AccountStore::startSaveDisplayName(const QString &name) { Tasks::launch(saveDisplayName(name), this); }
-void AccountStore::startConfirmAge(const QDate &birthDate) { Tasks::launch(confirmAge(birthDate), this); }
-void AccountStore::startSignInWithApple() { Tasks::launch(signInWithApple(), this); }
+void AccountStore::startPasswordReset() { Tasks::launch(d->signIn->sendPasswordReset(), this); }
+void AccountStore::startDeleteAccount() { Tasks::launch(d->deletion->deleteAccount(), this); }
+void AccountStore::startSaveDisplayName(const QString &name) { Tasks::launch(d->sync->saveDisplayName(name), this); }
+void AccountStore::startConfirmAge(const QDate &birthDate) { Tasks::launch(d->gates->confirmAge(birthDate), this); }
+void AccountStore::startSignInWithApple() { Tasks::launch(d->signIn->providerSignIn(std::nullopt), this); }
 
 void AccountStore::startCreateAccount(const QString &confirmPassword, const QDate &birthDate)
 {
     auto task = [](AccountStore *store, QString confirm, std::optional<QDate> date) -> QCoro::Task<> {
-        co_await store->createAccount(confirm, date);
+        co_await store->signInFlow().createAccount(confirm, date);
     };
     Tasks::launch(task(this, confirmPassword, birthDate.isValid() ? std::optional<QDate>(birthDate) : std::nullopt), this);
 }
@@ -473,177 +504,53 @@ void AccountStore::startCreateAccount(const QString &confirmPassword, const QDat
 void AccountStore::startConnectCalendar(const QString &providerId)
 {
     if (const auto provider = NativeCalendarProviders::fromRaw(providerId))
-        Tasks::launch(connectCalendar(*provider), this);
+        Tasks::launch(d->calendars->connectCalendar(*provider), this);
 }
 
 void AccountStore::startDisconnectCalendar(const QString &providerId)
 {
     if (const auto provider = NativeCalendarProviders::fromRaw(providerId))
-        Tasks::launch(disconnectCalendar(*provider), this);
+        Tasks::launch(d->calendars->disconnectCalendar(*provider), this);
 }
 
 void AccountStore::startSignInWith(const QString &providerId)
 {
     if (const auto provider = NativeCalendarProviders::fromRaw(providerId))
-        Tasks::launch(signInWith(*provider), this);
+        Tasks::launch(d->signIn->providerSignIn(*provider), this);
 }
 
 // ---- Profile, preferences and cloud overview
 
-QCoro::Task<> AccountStore::refreshAccount() { return m_sync->refreshAccount(); }
-QCoro::Task<> AccountStore::bootstrapIfNeeded() { return m_sync->bootstrapIfNeeded(); }
-void AccountStore::applyProfilePayload(const QJsonObject &payload) { m_sync->applyProfilePayload(payload); }
-void AccountStore::applySettingsPayload(const QJsonObject &payload) { m_sync->applySettingsPayload(payload); }
-void AccountStore::applyCloudPayload(const QJsonObject &payload) { m_sync->applyCloudPayload(payload); }
-QJsonObject AccountStore::profilePayload(const QJsonObject &user) { return AccountProfileSync::profilePayload(user); }
-
-QJsonObject AccountStore::settingsPayload(const std::optional<QJsonObject> &row)
-{
-    return AccountProfileSync::settingsPayload(row);
-}
-
-QCoro::Task<> AccountStore::saveDisplayName(QString name) { return m_sync->saveDisplayName(std::move(name)); }
-void AccountStore::setPreference(NativeAccountPreference preference, bool enabled) { m_sync->setPreference(preference, enabled); }
-void AccountStore::setContentLanguage(const QString &code) { m_sync->setContentLanguage(code); }
-QCoro::Task<> AccountStore::saveSettings() { return m_sync->saveSettings(); }
+QCoro::Task<> AccountStore::refreshAccount() { return d->sync->refreshAccount(); }
+QCoro::Task<> AccountStore::bootstrapIfNeeded() { return d->sync->bootstrapIfNeeded(); }
 
 // ---- Age requirement, terms, consent, tips
 
-std::optional<NativeTermsUpdate> AccountStore::termsUpdate() const
-{
-    return m_gates->termsUpdate();
-}
-
 bool AccountStore::hasTermsUpdate() const
 {
-    return m_gates->termsUpdate().has_value();
+    return d->gates->termsUpdate().has_value();
 }
 
 bool AccountStore::needsAgeConfirmation() const
 {
-    return m_gates->needsAgeConfirmation();
-}
-
-std::optional<QStringList> AccountStore::seenTips() const
-{
-    return m_gates->seenTips();
+    return d->gates->needsAgeConfirmation();
 }
 
 std::optional<bool> AccountStore::tipSeenState(const QString &tip) const
 {
-    return m_gates->seenTips() ? std::optional<bool>(tipSeen(tip)) : std::nullopt;
+    return d->gates->seenTips() ? std::optional<bool>(d->gates->tipSeen(tip)) : std::nullopt;
 }
 
-QCoro::Task<> AccountStore::refreshAgeRequirement() { return m_gates->refreshAgeRequirement(); }
-QCoro::Task<> AccountStore::refreshTermsUpdate(qint64 generation) { return m_gates->refreshTermsUpdate(generation); }
-QCoro::Task<bool> AccountStore::agreeToTermsUpdate() { return m_gates->agreeToTermsUpdate(); }
-void AccountStore::hideTermsUpdate() { m_gates->hideTermsUpdate(); }
-QString AccountStore::accountKey() const { return m_gates->accountKey(); }
-bool AccountStore::needsAIConsent() { return m_gates->needsAIConsent(); }
-void AccountStore::acceptAIConsent() { m_gates->acceptAIConsent(); }
-bool AccountStore::tipSeen(const QString &tip) const { return m_gates->tipSeen(tip); }
-void AccountStore::hideTip(const QString &tip, double until) { m_gates->hideTip(tip, until); }
-void AccountStore::closeTip(const QString &tip) { m_gates->closeTip(tip); }
-
-// ---- Calendar connections
-
-NativeCalendarConnection AccountStore::calendarConnection(NativeCalendarProvider provider) const
-{
-    return m_calendars->calendarConnection(provider);
-}
-
-QString AccountStore::calendarBusyProvider() const
-{
-    return m_calendars->busyProvider();
-}
-
-QCoro::Task<> AccountStore::connectCalendar(NativeCalendarProvider provider)
-{
-    return m_calendars->connectCalendar(provider);
-}
-
-QCoro::Task<> AccountStore::disconnectCalendar(NativeCalendarProvider provider)
-{
-    return m_calendars->disconnectCalendar(provider);
-}
-
-QCoro::Task<AccountStore::NativeCalendarSyncResult> AccountStore::syncCalendarAfterOAuth(NativeCalendarProvider provider,
-                                                                                   QMap<QString, QString> values)
-{
-    return m_calendars->syncCalendarAfterOAuth(provider, std::move(values));
-}
-
-QString AccountStore::calendarSuccessMessage(const NativeCalendarSyncResult &result)
-{
-    return AccountCalendarConnections::calendarSuccessMessage(result);
-}
-
-// ---- Signing in
-
-QCoro::Task<> AccountStore::signIn() { return m_signIn->signIn(); }
-
-QCoro::Task<AccountStore::AccountCreationResult> AccountStore::createAccount(QString confirmPassword,
-                                                                            std::optional<QDate> birthDate)
-{
-    return m_signIn->createAccount(std::move(confirmPassword), birthDate);
-}
-
-QCoro::Task<> AccountStore::sendPasswordReset() { return m_signIn->sendPasswordReset(); }
-QCoro::Task<> AccountStore::recordTermsAcceptance() { return m_gates->recordTermsAcceptance(); }
-QCoro::Task<> AccountStore::confirmAge(QDate birthDate) { return m_gates->confirmAge(birthDate); }
-bool AccountStore::isConfirmingAge() const { return m_gates->isConfirmingAge(); }
-QCoro::Task<> AccountStore::signInWith(NativeCalendarProvider provider) { return m_signIn->providerSignIn(provider); }
-QCoro::Task<> AccountStore::signInWithApple() { return m_signIn->providerSignIn(std::nullopt); }
-
-void AccountStore::applyOAuthSession(const QMap<QString, QString> &values, const QString &fallbackEmail,
-                                     const QString &fallbackDisplayName)
-{
-    m_signIn->applyOAuthSession(values, fallbackEmail, fallbackDisplayName);
-}
-
-QCoro::Task<QMap<QString, QString>> AccountStore::openOAuthSession(QUrl url)
-{
-    return m_signIn->openOAuthSession(std::move(url));
-}
+bool AccountStore::needsAIConsent() { return d->gates->needsAIConsent(); }
 
 // ---- Browser sign-in with PKCE
-
-QString AccountStore::codeChallenge(const QString &verifier)
-{
-    return AccountBrowserSignIn::codeChallenge(verifier);
-}
-
-QString AccountStore::oauthCodeChallenge()
-{
-    return m_browser.newCodeChallenge();
-}
 
 std::optional<QUrl> AccountStore::oauthURL(const QString &provider, const QString &scopes, bool promptConsent)
 {
     const auto base = supabaseBaseURL();
     if (!base)
         return std::nullopt;
-    return m_browser.authorizeURL(*base, provider, scopes, promptConsent);
-}
-
-QMap<QString, QString> AccountStore::oauthValues(const QUrl &url)
-{
-    return AccountBrowserSignIn::values(url);
-}
-
-bool AccountStore::isWaitingForOAuthCallback() const
-{
-    return m_browser.isWaiting();
-}
-
-void AccountStore::finishOAuthCallback(const QUrl &url)
-{
-    m_browser.finish(url);
-}
-
-void AccountStore::cancelOAuthCallback()
-{
-    m_browser.cancel();
+    return d->browser.authorizeURL(*base, provider, scopes, promptConsent);
 }
 
 // Ending an account here: sign-out, deletion with every local trace, tutor memory and the
@@ -667,9 +574,9 @@ QCoro::Task<> forgetStoredPushDevice(Defaults *defaults, QString accessToken)
 
 void AccountStore::signOut(bool endOnServer)
 {
-    m_gates->forgetTermsUpdate();
+    d->gates->forgetTermsUpdate();
     const QString token = storedAccessToken();
-    const bool endRemote = endOnServer && !(m_hooks.isSendingAudio && m_hooks.isSendingAudio());
+    const bool endRemote = endOnServer && !(d->hooks.isSendingAudio && d->hooks.isSendingAudio());
 
     auto serverSide = [](QPointer<AccountStore> self, std::function<QCoro::Task<>(AccountGrant)> forget,
                          Defaults *defaults, QString token, bool endRemote) -> QCoro::Task<> {
@@ -687,28 +594,28 @@ void AccountStore::signOut(bool endOnServer)
         if (endRemote && self)
             co_await self->endSessionOnServer(token);
     };
-    Tasks::launch(serverSide(this, m_hooks.forgetPushDevice, m_deps.defaults, token, endRemote));
+    Tasks::launch(serverSide(this, d->hooks.forgetPushDevice, d->deps.defaults, token, endRemote));
 
-    m_pendingProviderCalendar.reset();
+    d->pendingProviderCalendar.reset();
     endCurrentSession();
-    if (m_hooks.endAccount)
-        m_hooks.endAccount();
+    if (d->hooks.endAccount)
+        d->hooks.endAccount();
 
-    m_gates->forgetAgeAndTips();
-    m_profile = NativeAccountProfile();
-    m_preferences = NativeAccountPreferences();
-    m_cloudOverview = NativeCloudOverview();
-    m_email.clear();
-    m_password.clear();
-    m_isLoading = false;
-    raiseAuthStateVersion();
+    d->gates->forgetAgeAndTips();
+    d->profile = NativeAccountProfile();
+    d->preferences = NativeAccountPreferences();
+    d->cloudOverview = NativeCloudOverview();
+    d->email.clear();
+    d->password.clear();
+    d->isLoading = false;
+    d->raiseAuthStateVersion();
 
-    persistProfile();
-    persistPreferences();
-    defaults().remove(L("vantoq.native.account.preferencesOwner"));
-    if (m_hooks.refreshRecordingInbox)
-        m_hooks.refreshRecordingInbox();
-    setMessage(L("Signed out on this device."));
+    d->persistProfile();
+    d->persistPreferences();
+    d->defaults().remove(L("vantoq.native.account.preferencesOwner"));
+    if (d->hooks.refreshRecordingInbox)
+        d->hooks.refreshRecordingInbox();
+    d->setMessage(L("Signed out on this device."));
     emit stateChanged();
 }
 
@@ -717,19 +624,9 @@ QCoro::Task<> AccountStore::endSessionOnServer(QString accessToken)
     if (accessToken.isEmpty() || !hasSupabaseConfig())
         co_return;
     try {
-        co_await requestSupabaseValue(L("/auth/v1/logout?scope=local"), L("POST"), std::nullopt, accessToken);
+        co_await d->requests.requestSupabaseValue(L("/auth/v1/logout?scope=local"), L("POST"), std::nullopt, accessToken);
     } catch (...) {
     }
-}
-
-QCoro::Task<> AccountStore::deleteAccount()
-{
-    return m_deletion->deleteAccount();
-}
-
-void AccountStore::removeLocalData(const QString &userId)
-{
-    m_deletion->removeLocalData(userId);
 }
 
 QCoro::Task<NativeTutorMemory> AccountStore::tutorMemory()
@@ -746,18 +643,18 @@ QCoro::Task<NativeTutorMemory> AccountStore::tutorMemoryRequest(QString method, 
 {
     if (!isSignedIn())
         throw NativeAccountError::server(signedOutText);
-    co_await refreshStoredSessionIfNeeded(false);
-    const QJsonObject reply = co_await requestJSON(L("/api/tutor/profile"), method, std::nullopt, storedAccessToken());
+    co_await d->tokens->renewIfNeeded(false);
+    const QJsonObject reply = co_await d->requests.requestJSON(L("/api/tutor/profile"), method, std::nullopt, storedAccessToken());
     co_return NativeTutorMemory(object(reply.value(L("profile"))));
 }
 
 QString AccountStore::accountExportSummary() const
 {
-    return QStringList{L("Name: ") + m_profile.resolvedName(),
-                       L("Email: ") + m_profile.email,
-                       L("Sessions: ") + QString::number(m_cloudOverview.sessions),
-                       L("Projects: ") + QString::number(m_cloudOverview.projects),
-                       L("Tasks: ") + QString::number(m_cloudOverview.tasks),
-                       L("Meetings: ") + QString::number(m_cloudOverview.meetings)}
+    return QStringList{L("Name: ") + d->profile.resolvedName(),
+                       L("Email: ") + d->profile.email,
+                       L("Sessions: ") + QString::number(d->cloudOverview.sessions),
+                       L("Projects: ") + QString::number(d->cloudOverview.projects),
+                       L("Tasks: ") + QString::number(d->cloudOverview.tasks),
+                       L("Meetings: ") + QString::number(d->cloudOverview.meetings)}
         .join(QLatin1Char('\n'));
 }

@@ -29,6 +29,7 @@ class AccountSignIn;
 class AccountProfileSync;
 class AccountTokens;
 class AccountDeletion;
+struct AccountStorePrivate;
 
 // What the store needs from the outside world; every member may be left empty for the
 // process-wide default (BundleInfo::shared(), SecretStore::shared(), Clock::shared(),
@@ -89,8 +90,6 @@ class AccountStore : public AccountSession
     Q_PROPERTY(bool isSavingSettings READ isSavingSettings NOTIFY stateChanged)
     Q_PROPERTY(bool isDeletingAccount READ isDeletingAccount NOTIFY stateChanged)
     Q_PROPERTY(bool needsAgeConfirmation READ needsAgeConfirmation NOTIFY stateChanged)
-    Q_PROPERTY(bool isConfirmingAge READ isConfirmingAge NOTIFY stateChanged)
-    Q_PROPERTY(QString calendarBusyProvider READ calendarBusyProvider NOTIFY stateChanged)
     Q_PROPERTY(int authStateVersion READ authStateVersion NOTIFY authStateVersionChanged)
     Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY stateChanged)
     Q_PROPERTY(bool isAuthenticating READ isAuthenticating NOTIFY stateChanged)
@@ -123,57 +122,69 @@ public:
     void setHooks(AccountStoreHooks hooks);
 
     // ---- State
-    NativeAccountProfile profile() const { return m_profile; }
-    QString accountId() const { return m_profile.id; }
-    NativeAccountPreferences preferences() const { return m_preferences; }
-    NativeCloudOverview cloudOverview() const { return m_cloudOverview; }
-    std::optional<NativeTermsUpdate> termsUpdate() const;
+    NativeAccountProfile profile() const;
+    QString accountId() const;
+    NativeAccountPreferences preferences() const;
+    NativeCloudOverview cloudOverview() const;
     bool hasTermsUpdate() const;
-    QString email() const { return m_email; }
+    QString email() const;
     void setEmail(const QString &email);
-    QString password() const { return m_password; }
+    QString password() const;
     void setPassword(const QString &password);
-    QString message() const { return m_message; }
-    bool messageIsError() const { return m_messageIsError; }
-    bool isLoading() const { return m_isLoading; }
-    bool isSigningIn() const { return m_isSigningIn; }
-    bool isCreatingAccount() const { return m_isCreatingAccount; }
-    bool isOAuthSigningIn() const { return m_isOAuthSigningIn; }
-    std::optional<NativeCalendarProvider> oauthSigningInProvider() const { return m_oauthSigningInProvider; }
+    QString message() const;
+    bool messageIsError() const;
+    bool isLoading() const;
+    bool isSigningIn() const;
+    bool isCreatingAccount() const;
+    bool isOAuthSigningIn() const;
+    std::optional<NativeCalendarProvider> oauthSigningInProvider() const;
     QString oauthSigningInProviderId() const;
-    bool isAppleSigningIn() const { return m_isAppleSigningIn; }
-    bool isSendingPasswordReset() const { return m_isSendingPasswordReset; }
-    bool isSavingProfile() const { return m_isSavingProfile; }
-    bool isSavingSettings() const { return m_isSavingSettings; }
-    bool isDeletingAccount() const { return m_isDeletingAccount; }
+    bool isAppleSigningIn() const;
+    bool isSendingPasswordReset() const;
+    bool isSavingProfile() const;
+    bool isSavingSettings() const;
+    bool isDeletingAccount() const;
     bool needsAgeConfirmation() const;
-    std::optional<QStringList> seenTips() const;
-    bool isConfirmingAge() const;
-    QString calendarBusyProvider() const;
-    int authStateVersion() const { return m_authStateVersion; }
-    bool didBootstrap() const { return m_didBootstrap; }
-    qint64 sessionGeneration() const { return m_sessionGeneration; }
-    std::optional<QDateTime> passwordSignInRetryAt() const { return m_requests.passwordSignInRetryAt(); }
-    std::optional<PendingProviderCalendar> pendingProviderCalendar() const { return m_pendingProviderCalendar; }
+    int authStateVersion() const;
+    bool didBootstrap() const;
+    qint64 sessionGeneration() const;
+    std::optional<PendingProviderCalendar> pendingProviderCalendar() const;
 
     bool isSignedIn() override;
     bool answersAtOnce() override;
-    QString userId() const override { return m_profile.id; }
-    QString userEmail() const override { return m_profile.email; }
-    QString userDisplayName() const override { return m_profile.displayName; }
+    QString userId() const override;
+    QString userEmail() const override;
+    QString userDisplayName() const override;
     std::optional<bool> tipSeenState(const QString &tip) const override;
-    void dismissTip(const QString &tip) override { closeTip(tip); }
+    void dismissTip(const QString &tip) override;
     bool isAuthenticating() const;
     QString avatarInitial() const;
     bool needsAIConsent();
 
+    // ---- The store's jobs, each working on the store's state (AccountStorePrivate)
+    // Stored tokens and their renewal.
+    AccountTokens &tokens() const;
+    // The HTTP calls to the backend and the identity service (with their retry holds).
+    AccountRequests &requests() const;
+    // Password sign-in, sign-up, reset, provider sign-in and its browser session.
+    AccountSignIn &signInFlow() const;
+    // Browser sign-in with PKCE; the application's URL handler passes every
+    // "vantoq.native://auth/callback" URL to its finish().
+    AccountBrowserSignIn &browser() const;
+    // Profile, preferences and the cloud overview.
+    AccountProfileSync &profileSync() const;
+    // Age requirement, terms updates, AI consent, tips.
+    AccountGates &gates() const;
+    AccountCalendarConnections &calendars() const;
+    AccountDeletion &deletion() const;
+
     void showError(const QString &text);
     // Empties the status line (not an error).
-    void clearMessage() { setMessage(QString()); }
+    void clearMessage();
     // Registrations are refused on this computer for a while after a refusal.
     bool registrationBlocked() const;
     // The store's clock.
-    QDateTime currentTime() const { return now(); }
+    QDateTime currentTime() const;
     void endCurrentSession();
 
     // ---- Configuration
@@ -187,7 +198,6 @@ public:
     // ---- Tokens
     // The stored access token (memory, else the secret store); no renewal.
     QString storedAccessToken() override;
-    QString storedRefreshToken();
     // The access token, renewed first when it expires within 90 seconds; empty when signed out.
     QCoro::Task<QString> currentAccessToken() override;
     // Forces a renewal (after an unauthorized reply); empty without a refresh token.
@@ -196,93 +206,23 @@ public:
     QCoro::Task<> requireSession() override;
     // The access token after a renewal check, without failing when there is none.
     QCoro::Task<QString> sessionAccessToken();
-    QCoro::Task<> refreshStoredSessionIfNeeded(bool force);
     void adoptSession(const QString &accessToken, const QString &refreshToken, const NativeAccountProfile &profile);
     bool applyAuthPayload(const QJsonObject &payload, const QString &fallbackEmail, const QString &fallbackDisplayName,
                           bool isRefresh);
-    static std::optional<QDateTime> jwtExpiryDate(const QString &token);
-    bool accessTokenNeedsRefresh();
-
-    // ---- Request layer
-    QCoro::Task<QJsonObject> requestJSON(QString path, QString method, std::optional<QJsonObject> body,
-                                         QString authorization)
-    {
-        return m_requests.requestJSON(std::move(path), std::move(method), std::move(body), std::move(authorization));
-    }
-    QCoro::Task<QJsonValue> requestSupabaseValue(QString path, QString method, std::optional<QJsonValue> body,
-                                                 QString authorization, QList<QPair<QString, QString>> extraHeaders = {})
-    {
-        return m_requests.requestSupabaseValue(std::move(path), std::move(method), std::move(body),
-                                               std::move(authorization), std::move(extraHeaders));
-    }
-
-    // ---- Password sign-in, sign-up, reset
-    QCoro::Task<> signIn();
-    QCoro::Task<AccountCreationResult> createAccount(QString confirmPassword, std::optional<QDate> birthDate);
-    QCoro::Task<> sendPasswordReset();
-    QCoro::Task<> recordTermsAcceptance();
 
     // ---- Browser sign-in with PKCE
     std::optional<QUrl> oauthURL(const QString &provider, const QString &scopes, bool promptConsent);
-    QString oauthCodeChallenge();
-    QString oauthCodeVerifier() const { return m_browser.codeVerifier(); }
-    static QString codeChallenge(const QString &verifier);
-    QCoro::Task<QMap<QString, QString>> openOAuthSession(QUrl url);
-    // The application's URL handler passes every "vantoq.native://auth/callback" URL here.
-    // Anything else, or a callback when no sign-in waits, is ignored.
-    void finishOAuthCallback(const QUrl &url);
-    void cancelOAuthCallback();
-    bool isWaitingForOAuthCallback() const;
-    static QMap<QString, QString> oauthValues(const QUrl &url);
-    void setOAuthTimeoutMs(int ms) { m_browser.setTimeoutMs(ms); }
 
     // ---- Refresh
     QCoro::Task<> refreshAccount() override;
     QCoro::Task<> bootstrapIfNeeded() override;
-    void applyProfilePayload(const QJsonObject &payload);
-    void applySettingsPayload(const QJsonObject &payload);
-    void applyCloudPayload(const QJsonObject &payload);
-    static QJsonObject profilePayload(const QJsonObject &user);
-    static QJsonObject settingsPayload(const std::optional<QJsonObject> &row);
 
-    // ---- Writes
-    QCoro::Task<> saveDisplayName(QString name);
-    void setPreference(NativeAccountPreference preference, bool enabled);
-    void setContentLanguage(const QString &code);
-    QCoro::Task<> saveSettings();
-
-    // ---- Calendars
-    NativeCalendarConnection calendarConnection(NativeCalendarProvider provider) const;
-    QCoro::Task<> connectCalendar(NativeCalendarProvider provider);
-    QCoro::Task<> disconnectCalendar(NativeCalendarProvider provider);
-    QCoro::Task<NativeCalendarSyncResult> syncCalendarAfterOAuth(NativeCalendarProvider provider, QMap<QString, QString> values);
-    static QString calendarSuccessMessage(const NativeCalendarSyncResult &result);
-
-    // ---- Gates and tips
-    QCoro::Task<> refreshAgeRequirement();
-    QCoro::Task<> refreshTermsUpdate(qint64 generation);
-    QCoro::Task<bool> agreeToTermsUpdate();
-    void hideTermsUpdate();
-    Q_INVOKABLE void acceptAIConsent();
-    QString accountKey() const;
-    bool tipSeen(const QString &tip) const;
-    void hideTip(const QString &tip, double until);
-    void closeTip(const QString &tip);
-
-    // ---- Sign-out, deletion, tutor memory
+    // ---- Sign-out, tutor memory
     void signOut(bool endOnServer);
-    QCoro::Task<> deleteAccount();
-    void removeLocalData(const QString &userId);
     QCoro::Task<NativeTutorMemory> tutorMemory();
     QCoro::Task<NativeTutorMemory> clearTutorMemory();
     QString accountExportSummary() const;
 
-    // ---- Age confirmation and provider sign-in
-    QCoro::Task<> confirmAge(QDate birthDate);
-    QCoro::Task<> signInWith(NativeCalendarProvider provider);
-    QCoro::Task<> signInWithApple();
-    void applyOAuthSession(const QMap<QString, QString> &values, const QString &fallbackEmail,
-                           const QString &fallbackDisplayName);
 
     // ---- For QML (each starts the task and returns at once)
     Q_INVOKABLE void startSignIn();
@@ -313,6 +253,8 @@ public:
     // The user id of the profile kept from the last sign-in; empty when none is kept.
     static QString storedProfileUserId(Defaults &defaults);
     static const QString oauthRedirectURL;
+    // The display name in a user's metadata (full_name, display_name, then name).
+    static std::optional<QString> metadataDisplayName(const std::optional<QJsonObject> &metadata);
 
 signals:
     void stateChanged();
@@ -322,61 +264,8 @@ signals:
     void authStateChanged();
 
 private:
-    // The store's collaborators work on its state.
-    friend class AccountCalendarConnections;
-    friend class AccountGates;
-    friend class AccountSignIn;
-    friend class AccountProfileSync;
-    friend class AccountTokens;
-    friend class AccountDeletion;
-
-    Defaults &defaults() const;
-    void setMessage(const QString &text);
-    void raiseAuthStateVersion();
-    void loadLocalState();
-    void persistProfile();
-    void persistPreferences();
-    QDateTime now() const;
-
-    void expireSession();
-    QCoro::Task<QString> currentBackendAuthorizationToken();
-    static std::optional<QString> metadataDisplayName(const std::optional<QJsonObject> &metadata);
-    QString nowText() const;
-
     QCoro::Task<> endSessionOnServer(QString accessToken);
     QCoro::Task<NativeTutorMemory> tutorMemoryRequest(QString method, QString signedOutText);
 
-    AccountStoreDependencies m_deps;
-    AccountStoreHooks m_hooks;
-    AccountRequests m_requests;
-    AccountBrowserSignIn m_browser;
-    std::unique_ptr<AccountCalendarConnections> m_calendars;
-    std::unique_ptr<AccountGates> m_gates;
-    std::unique_ptr<AccountSignIn> m_signIn;
-    std::unique_ptr<AccountProfileSync> m_sync;
-    std::unique_ptr<AccountTokens> m_tokens;
-    std::unique_ptr<AccountDeletion> m_deletion;
-
-    NativeAccountProfile m_profile;
-    NativeAccountPreferences m_preferences;
-    NativeCloudOverview m_cloudOverview;
-    QString m_email;
-    QString m_password;
-    QString m_message;
-    bool m_messageIsError = false;
-    bool m_isLoading = false;
-    bool m_isSigningIn = false;
-    bool m_isCreatingAccount = false;
-    bool m_isOAuthSigningIn = false;
-    std::optional<NativeCalendarProvider> m_oauthSigningInProvider;
-    bool m_isAppleSigningIn = false;
-    bool m_isSendingPasswordReset = false;
-    bool m_isSavingProfile = false;
-    bool m_isSavingSettings = false;
-    bool m_isDeletingAccount = false;
-    int m_authStateVersion = 0;
-
-    bool m_didBootstrap = false;
-    std::optional<PendingProviderCalendar> m_pendingProviderCalendar;
-    qint64 m_sessionGeneration = 0;
+    const std::unique_ptr<AccountStorePrivate> d;
 };

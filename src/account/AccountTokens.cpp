@@ -1,4 +1,5 @@
 #include "account/AccountTokens.h"
+#include "account/AccountStorePrivate.h"
 
 #include "account/AccountWaitable.h"
 #include "backend/auth/JwtPayload.h"
@@ -17,7 +18,10 @@ namespace {
 const QString expiredText = L("Your session expired. Sign in again.");
 } // namespace
 
-AccountTokens::AccountTokens(AccountStore &store, SecretStore &secrets) : m_store(store), m_secrets(secrets) {}
+AccountTokens::AccountTokens(AccountStore &store, AccountStorePrivate &state, SecretStore &secrets)
+    : m_store(store), m_d(state), m_secrets(secrets)
+{
+}
 
 AccountTokens::~AccountTokens() = default;
 
@@ -128,7 +132,7 @@ bool AccountTokens::accessTokenNeedsRefresh()
     const auto expiry = jwtExpiryDate(storedAccessToken());
     if (!expiry)
         return true;
-    return m_store.now().msecsTo(*expiry) < 90'000;
+    return m_d.now().msecsTo(*expiry) < 90'000;
 }
 
 QCoro::Task<> AccountTokens::renewIfNeeded(bool force)
@@ -145,7 +149,7 @@ QCoro::Task<> AccountTokens::renewIfNeeded(bool force)
         co_return;
     if (!force && !accessTokenNeedsRefresh())
         co_return;
-    const qint64 generation = m_store.m_sessionGeneration;
+    const qint64 generation = m_d.sessionGeneration;
     const QString spent = storedRefreshToken();
     const auto run = QSharedPointer<AccountWaitable>::create();
     m_renewal = run;
@@ -179,15 +183,15 @@ QCoro::Task<> AccountTokens::performTokenRefresh(QString spent, qint64 generatio
             && (error.status() == 400 || error.status() == 401);
         if (!refused)
             throw;
-        if (m_store.m_sessionGeneration != generation || storedRefreshToken() != spent)
+        if (m_d.sessionGeneration != generation || storedRefreshToken() != spent)
             co_return;
-        m_store.expireSession();
+        m_d.expireSession();
         throw NativeAccountError::server(expiredText);
     }
-    if (m_store.m_sessionGeneration != generation || storedRefreshToken() != spent)
+    if (m_d.sessionGeneration != generation || storedRefreshToken() != spent)
         co_return;
-    if (!m_store.applyAuthPayload(reply, m_store.m_profile.email, m_store.m_profile.displayName, true)) {
-        m_store.expireSession();
+    if (!m_store.applyAuthPayload(reply, m_d.profile.email, m_d.profile.displayName, true)) {
+        m_d.expireSession();
         throw NativeAccountError::server(expiredText);
     }
 }
@@ -197,7 +201,7 @@ QCoro::Task<QJsonObject> AccountTokens::refreshSessionPayload(QString refreshTok
     if (m_store.hasSupabaseConfig()) {
         QJsonObject body;
         body.insert(L("refresh_token"), refreshToken);
-        const QJsonValue value = co_await m_store.requestSupabaseValue(L("/auth/v1/token?grant_type=refresh_token"),
+        const QJsonValue value = co_await m_d.requests.requestSupabaseValue(L("/auth/v1/token?grant_type=refresh_token"),
                                                                L("POST"), QJsonValue(body), QString());
         if (!value.isObject())
             throw NativeAccountError::invalidResponse();
@@ -205,5 +209,5 @@ QCoro::Task<QJsonObject> AccountTokens::refreshSessionPayload(QString refreshTok
     }
     QJsonObject body;
     body.insert(L("refreshToken"), refreshToken);
-    co_return co_await m_store.requestJSON(L("/api/auth/refresh"), L("POST"), body, QString());
+    co_return co_await m_d.requests.requestJSON(L("/api/auth/refresh"), L("POST"), body, QString());
 }

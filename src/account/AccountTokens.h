@@ -2,6 +2,8 @@
 
 #include "account/AccountStore.h"
 
+struct AccountStorePrivate;
+
 #include <QCoroTask>
 #include <QDateTime>
 #include <QJsonObject>
@@ -18,7 +20,7 @@ class SecretStore;
 class AccountTokens
 {
 public:
-    AccountTokens(AccountStore &store, SecretStore &secrets);
+    AccountTokens(AccountStore &store, AccountStorePrivate &state, SecretStore &secrets);
     ~AccountTokens();
 
     QString storedAccessToken();
@@ -47,6 +49,7 @@ private:
     QCoro::Task<QJsonObject> refreshSessionPayload(QString refreshToken);
 
     AccountStore &m_store;
+    AccountStorePrivate &m_d;
     SecretStore &m_secrets;
     std::optional<QString> m_access;
     std::optional<QString> m_refresh;

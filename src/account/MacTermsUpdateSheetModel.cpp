@@ -1,4 +1,5 @@
 #include "account/MacTermsUpdateSheetModel.h"
+#include "account/AccountGates.h"
 
 #include "account/AccountLegalPage.h"
 #include "account/AccountStore.h"
@@ -26,19 +27,19 @@ void MacTermsUpdateSheetModel::setAccount(AccountStore *account)
 
 QString MacTermsUpdateSheetModel::title() const
 {
-    const auto update = m_account ? m_account->termsUpdate() : std::nullopt;
+    const auto update = m_account ? m_account->gates().termsUpdate() : std::nullopt;
     return update ? update->title : QStringLiteral("We updated our Terms");
 }
 
 QString MacTermsUpdateSheetModel::text() const
 {
-    const auto update = m_account ? m_account->termsUpdate() : std::nullopt;
+    const auto update = m_account ? m_account->gates().termsUpdate() : std::nullopt;
     return (update ? update->note : QString()) + QStringLiteral(" Please read them and agree to keep using Tovrin.");
 }
 
 QUrl MacTermsUpdateSheetModel::termsURL() const
 {
-    if (const auto update = m_account ? m_account->termsUpdate() : std::nullopt)
+    if (const auto update = m_account ? m_account->gates().termsUpdate() : std::nullopt)
         return update->url;
     // Without a site address there is no page to open; the button then does nothing.
     if (!m_account)
@@ -54,7 +55,7 @@ void MacTermsUpdateSheetModel::agree()
     m_failed = false;
     emit changed();
     QPointer<MacTermsUpdateSheetModel> self(this);
-    Tasks::launch<bool>(m_account->agreeToTermsUpdate(), this, [self](bool stored) {
+    Tasks::launch<bool>(m_account->gates().agreeToTermsUpdate(), this, [self](bool stored) {
         if (!self)
             return;
         self->m_failed = !stored;
@@ -72,7 +73,7 @@ void MacTermsUpdateSheetModel::agree()
 void MacTermsUpdateSheetModel::notNow()
 {
     if (m_account)
-        m_account->hideTermsUpdate();
+        m_account->gates().hideTermsUpdate();
 }
 
 void MacTermsUpdateSheetModel::readTerms()

@@ -1,4 +1,6 @@
 #include "app/AppComposition.h"
+#include "account/AccountBrowserSignIn.h"
+#include "account/AccountGates.h"
 
 #include "account/AccountStore.h"
 #include "app/AppDelegate.h"
@@ -269,7 +271,7 @@ AppComposition::AppComposition(QObject *parent)
     m_projectsClient.setAccount(m_account);
     // The asks between teammates; they go when the account changes.
     m_asks = new ProjectAsksStore({m_account, &NotificationCenter::shared(),
-                                   [account = m_account](const QString &tip, double until) { account->hideTip(tip, until); }},
+                                   [account = m_account](const QString &tip, double until) { account->gates().hideTip(tip, until); }},
                                   this);
     m_services->setAccountStore(m_account);
     m_services->setNotificationInbox(m_inbox);
@@ -300,7 +302,7 @@ AppComposition::AppComposition(QObject *parent)
     // The answers to the outside world: URLs, signals and the quit road.
     AppDelegate::Dependencies delegateDeps;
     delegateDeps.recorder = m_recorder;
-    delegateDeps.finishOAuthCallback = [account = m_account](const QUrl &url) { account->finishOAuthCallback(url); };
+    delegateDeps.finishOAuthCallback = [account = m_account](const QUrl &url) { account->browser().finish(url); };
     delegateDeps.links = m_links;
     m_delegate = new AppDelegate(std::move(delegateDeps), this);
     m_delegate->installSignalHandlers();

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QQmlEngine>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
@@ -20,6 +21,17 @@ class NativeSessionStore;
 class CaptureEntry : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The screen that offers a capture makes its entry.")
+    // "", "record" or "upload": the purpose sheet is shown while it is not empty.
+    Q_PROPERTY(QString captureAction READ captureActionText NOTIFY captureActionChanged)
+    Q_PROPERTY(QString confirmedCaptureAction READ confirmedCaptureActionText NOTIFY captureActionChanged)
+    // "meeting" or "lecture": the purpose chosen last.
+    Q_PROPERTY(QString capturePurpose READ capturePurposeText NOTIFY capturePurposeChanged)
+    Q_PROPERTY(bool showFileImporter READ showFileImporter NOTIFY showFileImporterChanged)
+    Q_PROPERTY(QStringList fileImportNameFilters READ fileImportNameFilters CONSTANT)
+    Q_PROPERTY(QString captureStatusText READ captureStatusText WRITE setCaptureStatusText NOTIFY captureStatusChanged)
+    Q_PROPERTY(bool isUploadingAudio READ isUploadingAudio NOTIFY isUploadingAudioChanged)
 public:
     using ImportResult = TovrinNativeCaptureAPI::ImportResult;
 
@@ -61,22 +73,22 @@ public:
     // Asks for the purpose of a new capture (the sheet opens), unless a capture is under way;
     // signed out, the status line says to sign in.
     void beginCapture(NativeCaptureAction action);
-    void beginCapture(const QString &action);
+    Q_INVOKABLE void beginCapture(const QString &action);
     // The purpose sheet's two answers and its dismissal (however it closed): a confirmed
     // "upload" presents the importer, a confirmed "record" starts the recording.
     void choosePurpose(NativeCapturePurpose purpose);
-    void choosePurpose(const QString &purpose);
-    void cancelPurpose();
-    void purposeSheetDismissed();
+    Q_INVOKABLE void choosePurpose(const QString &purpose);
+    Q_INVOKABLE void cancelPurpose();
+    Q_INVOKABLE void purposeSheetDismissed();
 
     // The importer opens on the next turn of the event loop, after the sheet has gone.
     void presentFileImporter();
     // While the importer is shown: the picker (one audio or video file), then
     // fileImporterAccepted or fileImporterClosed. A file that is not local counts as the
     // importer's error; a cancelled dialog only closes.
-    void chooseImportFile();
-    void fileImporterAccepted(const QUrl &file);
-    void fileImporterClosed();
+    Q_INVOKABLE void chooseImportFile();
+    Q_INVOKABLE void fileImporterAccepted(const QUrl &file);
+    Q_INVOKABLE void fileImporterClosed();
     // One import at a time: the picked file goes to the capture road as a session.
     QCoro::Task<> handleAudioImport(ImportResult result);
     // A capture that ended (imported or recorded): its row is stored, the status line tells,

@@ -70,7 +70,7 @@ UnsavedRecordingsCardModel *SessionScreens::unsavedRecordings(SessionsViewModel 
     QPointer<SessionsViewModel> target = page;
     card->onSaved = [target](const NativeCaptureResult &result) {
         if (target)
-            target->handleCompletedCapture(result);
+            target->capture()->handleCompletedCapture(result);
     };
     return card;
 }

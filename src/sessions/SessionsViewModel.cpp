@@ -73,10 +73,6 @@ SessionsViewModel::SessionsViewModel(bool isRootTab, Dependencies deps, QObject 
     entry.beginCapture = m_deps.beginCapture;
     entry.mediaDurationMs = m_deps.mediaDurationMs;
     m_entry = new CaptureEntry(std::move(entry), this);
-    for (auto changed : {&CaptureEntry::captureActionChanged, &CaptureEntry::capturePurposeChanged,
-                         &CaptureEntry::showFileImporterChanged, &CaptureEntry::captureStatusChanged,
-                         &CaptureEntry::isUploadingAudioChanged})
-        connect(m_entry, changed, this, &SessionsViewModel::captureChanged);
     connect(m_entry, &CaptureEntry::captureCompleted, this, &SessionsViewModel::openCompletedCapture);
     if (m_deps.sessions) {
         connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, this, [this] {
@@ -643,7 +639,7 @@ QCoro::Task<> SessionsViewModel::renameActionSession()
     const NativeSessionRecord &updated = *renamed.value;
     if (signedIn() && m_deps.sessions)
         m_deps.sessions->upsert(updated);
-    setCaptureStatusText(u"Session renamed."_s);
+    m_entry->setCaptureStatusText(u"Session renamed."_s);
     m_actionSession = updated.rowData(now());
     m_actionMode = SessionActionMode::Menu;
     m_renameTitle = updated.title;
@@ -676,7 +672,7 @@ QCoro::Task<> SessionsViewModel::shareActionSession()
         co_return;
     }
     const QString notice = *shared.value;
-    setCaptureStatusText(notice);
+    m_entry->setCaptureStatusText(notice);
     m_actionMode = SessionActionMode::Menu;
     m_shareEmail.clear();
     setActionMessage(notice);
@@ -698,7 +694,7 @@ QCoro::Task<> SessionsViewModel::deleteSession(std::optional<SessionRowData> row
         if (failure) {
             setActionMessage(*failure);
         } else {
-            setCaptureStatusText(u"Session deleted."_s);
+            m_entry->setCaptureStatusText(u"Session deleted."_s);
             closeSessionActionsAfterMutation();
         }
     } else {

@@ -52,12 +52,9 @@ class SessionsViewModel : public QObject
     Q_PROPERTY(ContentState contentState READ contentState NOTIFY listChanged)
     Q_PROPERTY(bool showsTodaySection READ showsTodaySection NOTIFY listChanged)
     Q_PROPERTY(bool showsEarlierSection READ showsEarlierSection NOTIFY listChanged)
-    Q_PROPERTY(QString captureStatusText READ captureStatusText NOTIFY captureChanged)
-    Q_PROPERTY(bool isUploadingAudio READ isUploadingAudio NOTIFY captureChanged)
-    // "", "record" or "upload": the purpose sheet is shown while it is not empty.
-    Q_PROPERTY(QString captureAction READ captureActionText NOTIFY captureChanged)
-    Q_PROPERTY(bool showFileImporter READ showFileImporter NOTIFY captureChanged)
-    Q_PROPERTY(QStringList fileImportNameFilters READ fileImportNameFilters CONSTANT)
+    // The shared capture entry (purpose sheet, file import, status line); a confirmed "record"
+    // starts the desktop recorder.
+    Q_PROPERTY(CaptureEntry *capture READ capture CONSTANT)
     // The action sheet, shown while hasActionSession.
     Q_PROPERTY(bool hasActionSession READ hasActionSession NOTIFY actionChanged)
     Q_PROPERTY(QString actionTitle READ actionTitle NOTIFY actionChanged)
@@ -85,7 +82,6 @@ public:
     // The action sheet's face.
     enum class SessionActionMode { Menu, Rename, Share };
     Q_ENUM(SessionActionMode)
-    using ImportResult = CaptureEntry::ImportResult;
 
     struct Dependencies
     {
@@ -194,32 +190,11 @@ public:
     QString pendingDeleteButton() const;
 
     // ---- Adding a session ------------------------------------------------------------------
-    // The shared capture entry; a confirmed "record" starts the desktop recorder.
-    QString captureStatusText() const { return m_entry->captureStatusText(); }
-    bool isUploadingAudio() const { return m_entry->isUploadingAudio(); }
-    std::optional<NativeCaptureAction> captureAction() const { return m_entry->captureAction(); }
-    QString captureActionText() const { return m_entry->captureActionText(); }
-    NativeCapturePurpose capturePurpose() const { return m_entry->capturePurpose(); }
-    bool showFileImporter() const { return m_entry->showFileImporter(); }
-    static QStringList fileImportNameFilters() { return CaptureEntry::fileImportNameFilters(); }
-
-    void beginCapture(NativeCaptureAction action) { m_entry->beginCapture(action); }
-    Q_INVOKABLE void beginCapture(const QString &action) { m_entry->beginCapture(action); }
-    Q_INVOKABLE void choosePurpose(const QString &purpose) { m_entry->choosePurpose(purpose); }
-    Q_INVOKABLE void cancelPurpose() { m_entry->cancelPurpose(); }
-    // However the sheet closed: carries out the chosen action once.
-    Q_INVOKABLE void purposeSheetDismissed() { m_entry->purposeSheetDismissed(); }
-    void presentFileImporter() { m_entry->presentFileImporter(); }
-    Q_INVOKABLE void chooseImportFile() { m_entry->chooseImportFile(); }
-    Q_INVOKABLE void fileImporterAccepted(const QUrl &file) { m_entry->fileImporterAccepted(file); }
-    Q_INVOKABLE void fileImporterClosed() { m_entry->fileImporterClosed(); }
-    QCoro::Task<> handleAudioImport(ImportResult result) { return m_entry->handleAudioImport(std::move(result)); }
-    void handleCompletedCapture(const NativeCaptureResult &result) { m_entry->handleCompletedCapture(result); }
+    CaptureEntry *capture() const { return m_entry; }
 
 signals:
     void searchChanged();
     void listChanged();
-    void captureChanged();
     void actionChanged();
     // Open the session screen of this session.
     void sessionOpened(const QString &id, const QString &title);
@@ -254,8 +229,6 @@ private:
     // The rows model lists the sections while the page shows them.
     void showRows();
     void openCompletedCapture(const NativeCaptureResult &result);
-    // The page's one status line, which the session actions write too.
-    void setCaptureStatusText(const QString &text) { m_entry->setCaptureStatusText(text); }
     void setActionMessage(const QString &message);
     void setBusy(bool busy);
     QDateTime now() const;

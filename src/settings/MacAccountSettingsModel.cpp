@@ -1,4 +1,5 @@
 #include "settings/MacAccountSettingsModel.h"
+#include "account/AccountProfileSync.h"
 
 #include "account/AccountPageViewModel.h"
 #include "account/AccountStore.h"
@@ -34,7 +35,7 @@ QString MacAccountSettingsModel::statusLine() const
 
 void MacAccountSettingsModel::setContentLanguage(const QString &code)
 {
-    account().setContentLanguage(code);
+    account().profileSync().setContentLanguage(code);
 }
 
 void MacAccountSettingsModel::signOut()

@@ -1,4 +1,5 @@
 #include "settings/MacCalendarSettingsModel.h"
+#include "account/AccountCalendarConnections.h"
 
 MacCalendarSettingsModel::MacCalendarSettingsModel(QObject *parent) : QObject(parent) {}
 
@@ -22,8 +23,8 @@ QList<AccountCalendarRow> MacCalendarSettingsModel::rows() const
     QList<AccountCalendarRow> out;
     for (NativeCalendarProvider provider : NativeCalendarProviders::allCases()) {
         const NativeCalendarConnection connection =
-            m_account ? m_account->calendarConnection(provider) : NativeCalendarConnection{};
-        const QString busy = m_account ? m_account->calendarBusyProvider() : QString();
+            m_account ? m_account->calendars().calendarConnection(provider) : NativeCalendarConnection{};
+        const QString busy = m_account ? m_account->calendars().busyProvider() : QString();
         out << AccountCalendarRow::make(provider, connection, QString(), busy);
     }
     return out;

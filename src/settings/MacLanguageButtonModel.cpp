@@ -1,4 +1,5 @@
 #include "settings/MacLanguageButtonModel.h"
+#include "account/AccountProfileSync.h"
 
 #include "account/AccountStore.h"
 #include "design/TovrinClick.h"
@@ -23,7 +24,7 @@ void MacLanguageButtonModel::setAccount(AccountStore *account)
     m_deps.currentLanguage = [this] { return m_account ? m_account->preferences().contentLanguage : QString(); };
     m_deps.setContentLanguage = [this](const QString &code) {
         if (m_account)
-            m_account->setContentLanguage(code);
+            m_account->profileSync().setContentLanguage(code);
     };
     if (account)
         m_accountChanges = connect(account, &AccountStore::stateChanged, this, &MacLanguageButtonModel::languageMayHaveChanged);

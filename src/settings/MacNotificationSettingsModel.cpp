@@ -1,4 +1,5 @@
 #include "settings/MacNotificationSettingsModel.h"
+#include "account/AccountProfileSync.h"
 
 #include "platform/Tasks.h"
 
@@ -139,6 +140,6 @@ void MacNotificationSettingsModel::setEmail(bool on)
     if (!m_account || m_account->isSavingSettings())
         return;
     m_changedEmail = true;
-    m_account->setPreference(NativeAccountPreference::notifications, on);
+    m_account->profileSync().setPreference(NativeAccountPreference::notifications, on);
     emit accountStateChanged();
 }

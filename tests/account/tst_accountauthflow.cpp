@@ -1,4 +1,5 @@
 #include "AccountTestFixture.h"
+#include "account/AccountGates.h"
 #include "account/AccountAgeGateViewModel.h"
 #include "account/AccountAuthFlowModel.h"
 #include "account/AccountBirthDate.h"
@@ -291,7 +292,7 @@ private slots:
         gate.confirm();
         QCOMPARE(flow.store.message(), QStringLiteral("Enter your date of birth."));
         QVERIFY(flow.store.messageIsError());
-        QVERIFY(!flow.store.isConfirmingAge());
+        QVERIFY(!flow.store.gates().isConfirmingAge());
 
         gate.settleBirthDate(QStringLiteral("01/02/1990"));
         QVERIFY(gate.birthDateChosen());

@@ -1,4 +1,6 @@
 #include "AccountTestFixture.h"
+#include "account/AccountCalendarConnections.h"
+#include "account/AccountProfileSync.h"
 #include "support/FakeServer.h"
 
 #include "account/AccountCalendarRow.h"
@@ -90,17 +92,17 @@ private slots:
         f.signIn("a", "r");
         AccountPageViewModel page(f.store.get(), &f.bundle);
 
-        f.store->applySettingsPayload(calendarSettings(true, ""));
+        f.store->profileSync().applySettingsPayload(calendarSettings(true, ""));
         page.calendarAction("google");
         // Connecting needs the database service, which this store lacks: the store says so.
         QTRY_COMPARE(f.store->message(), QStringLiteral("Calendar connections aren't available right now."));
         QCOMPARE(server.requestsTo("DELETE", "/api/calendar/provider-token").size(), 0);
 
-        f.store->applySettingsPayload(calendarSettings(true, "2026-12-01T09:00:00Z", "cal@work.example"));
+        f.store->profileSync().applySettingsPayload(calendarSettings(true, "2026-12-01T09:00:00Z", "cal@work.example"));
         page.calendarAction("google");
         QTRY_COMPARE(f.store->message(), QStringLiteral("Google Calendar disconnected."));
         QCOMPARE(server.requestsTo("DELETE", "/api/calendar/provider-token").size(), 1);
-        QVERIFY(!f.store->calendarConnection(NativeCalendarProvider::google).connected);
+        QVERIFY(!f.store->calendars().calendarConnection(NativeCalendarProvider::google).connected);
     }
 
     void nameCleaning_data()
@@ -126,7 +128,7 @@ private slots:
         server.on("PATCH", "/api/user-profile", FakeReply::json(QJsonObject{{"profile", QJsonObject{{"displayName", "X"}}}}).heldBy(gate));
         AccountFixture f(server.baseUrl());
         f.signIn("a", "r");
-        f.store->applyProfilePayload(QJsonObject{{"profile", QJsonObject{{"displayName", "Ann Lee"}}}});
+        f.store->profileSync().applyProfilePayload(QJsonObject{{"profile", QJsonObject{{"displayName", "Ann Lee"}}}});
         AccountNameEditViewModel name(f.store.get());
         name.appear();
         QCOMPARE(name.name(), QStringLiteral("Ann Lee"));

@@ -2,6 +2,8 @@
 // store over a scripted server; each state saved as a PNG.
 
 #include "AccountTestFixture.h"
+#include "account/AccountCalendarConnections.h"
+#include "account/AccountProfileSync.h"
 #include "ScreenHarness.h"
 #include "support/FakeServer.h"
 
@@ -43,8 +45,8 @@ class TestAccountPageScreens : public QObject
             server.on("GET", "/api/user-settings", FakeReply::json(settings));
             server.on("GET", "/api/account/terms", FakeReply::json(QJsonObject{{"needsAcceptance", false}}));
             server.on("GET", "/api/cloud-rows", FakeReply::json(QJsonObject{}));
-            f->store->applyProfilePayload(profile);
-            f->store->applySettingsPayload(settings);
+            f->store->profileSync().applyProfilePayload(profile);
+            f->store->profileSync().applySettingsPayload(settings);
             BundleInfo::setShared(f->bundle);
         }
     };
@@ -113,7 +115,7 @@ private slots:
         QVERIFY(google);
         QCOMPARE(screens.find("calendarButton", google)->property("text").toString(), QStringLiteral("Disconnect"));
         QVERIFY(screens.click(screens.find("calendarButton", google)));
-        QTRY_COMPARE(s.f->store->calendarBusyProvider(), QStringLiteral("google"));
+        QTRY_COMPARE(s.f->store->calendars().busyProvider(), QStringLiteral("google"));
         QTRY_COMPARE(screens.find("calendarButton", google)->property("text").toString(), QStringLiteral("Working"));
         QVERIFY(!screens.find("calendarButton", screens.find("calendarRow-outlook"))->isEnabled());
         QVERIFY(screens.screenshot("page-calendar-working"));

@@ -3,6 +3,7 @@
 // PNGs under <build>/screenshots/ for a person to look at.
 
 #include "AccountTestFixture.h"
+#include "account/AccountBrowserSignIn.h"
 #include "ScreenHarness.h"
 #include "account/AIDataConsentViewModel.h"
 #include "account/AccountAgeGateViewModel.h"
@@ -73,7 +74,7 @@ private slots:
     }
     void cleanup()
     {
-        store().cancelOAuthCallback();
+        store().browser().cancel();
         TovrinMotion::shared().setReduceMotion(false);
         QVERIFY2(screens.reset(), "warnings while showing the screen (listed above)");
         shownModel.reset();

@@ -1,4 +1,9 @@
 #include "AccountTestFixture.h"
+#include "account/AccountBrowserSignIn.h"
+#include "account/AccountCalendarConnections.h"
+#include "account/AccountDeletion.h"
+#include "account/AccountGates.h"
+#include "account/AccountSignIn.h"
 #include "support/FakeServer.h"
 #include "backend/auth/NativeAgeGate.h"
 #include "backend/NativeCaptureError.h"
@@ -26,7 +31,7 @@ class TestAccountServices : public QObject
                                                  [this, callback](const QUrl &url) {
                                                      opened = url;
                                                      QTimer::singleShot(0, f->store.get(), [this, callback] {
-                                                         f->store->finishOAuthCallback(QUrl(callback));
+                                                         f->store->browser().finish(QUrl(callback));
                                                      });
                                                      return true;
                                                  });
@@ -54,14 +59,14 @@ private slots:
         b.server.on("POST", "/api/calendar/google/sync",
                     FakeReply::json(QJsonObject{{"meetings", QJsonArray{QJsonObject{{"sourceEmail", "other@x.com"}}}},
                                                 {"syncedAt", "2026-12-01T09:00:00Z"}}));
-        waitTask(b.f->store->connectCalendar(NativeCalendarProvider::google));
+        waitTask(b.f->store->calendars().connectCalendar(NativeCalendarProvider::google));
 
         QCOMPARE(b.f->store->message(), QStringLiteral("Synced 1 meeting from ann@work.com."));
         QVERIFY(!b.f->store->messageIsError());
-        QVERIFY(b.f->store->calendarBusyProvider().isEmpty());
+        QVERIFY(b.f->store->calendars().busyProvider().isEmpty());
         QVERIFY(!b.f->store->isOAuthSigningIn());
         QCOMPARE(QUrlQuery(b.opened).queryItemValue("provider"), QStringLiteral("google"));
-        const NativeCalendarConnection c = b.f->store->calendarConnection(NativeCalendarProvider::google);
+        const NativeCalendarConnection c = b.f->store->calendars().calendarConnection(NativeCalendarProvider::google);
         QVERIFY(c.connected);
         QCOMPARE(c.accountEmail, QStringLiteral("ann@work.com"));
         QCOMPARE(c.connectedAt, QStringLiteral("2026-12-01T09:00:00Z"));
@@ -77,13 +82,13 @@ private slots:
 
         // Disconnecting: a refused deletion leaves the record connected; a good one marks it.
         b.server.on("DELETE", "/api/calendar/provider-token", FakeReply::json(QJsonObject{{"error", "nope"}}, 500));
-        waitTask(b.f->store->disconnectCalendar(NativeCalendarProvider::google));
-        QVERIFY(b.f->store->calendarConnection(NativeCalendarProvider::google).connected);
-        QVERIFY(b.f->store->calendarBusyProvider().isEmpty());
+        waitTask(b.f->store->calendars().disconnectCalendar(NativeCalendarProvider::google));
+        QVERIFY(b.f->store->calendars().calendarConnection(NativeCalendarProvider::google).connected);
+        QVERIFY(b.f->store->calendars().busyProvider().isEmpty());
         b.server.on("DELETE", "/api/calendar/provider-token", FakeReply::json(QJsonObject{}));
-        waitTask(b.f->store->disconnectCalendar(NativeCalendarProvider::google));
+        waitTask(b.f->store->calendars().disconnectCalendar(NativeCalendarProvider::google));
         QCOMPARE(b.f->store->message(), QStringLiteral("Google Calendar disconnected."));
-        const NativeCalendarConnection off = b.f->store->calendarConnection(NativeCalendarProvider::google);
+        const NativeCalendarConnection off = b.f->store->calendars().calendarConnection(NativeCalendarProvider::google);
         QVERIFY(!off.connected);
         QVERIFY(off.accountEmail.isEmpty());
         QVERIFY(!off.disconnectedAt.isEmpty());
@@ -97,12 +102,12 @@ private slots:
         BrowserFixture b(QStringLiteral("vantoq.native://auth/callback?code=c1"));
         b.server.on("POST", "/auth/v1/token",
                     FakeReply::json(QJsonObject{{"access_token", "a"}, {"refresh_token", "r"}, {"provider_token", "   "}, {"providerToken", "ignored"}}));
-        waitTask(b.f->store->connectCalendar(NativeCalendarProvider::outlook));
+        waitTask(b.f->store->calendars().connectCalendar(NativeCalendarProvider::outlook));
         QCOMPARE(b.f->store->message(),
                  QStringLiteral("Outlook Calendar did not share calendar access. Reconnect and approve calendar access."));
         QVERIFY(b.server.requestsTo("POST", "/api/calendar/provider-token").isEmpty());
-        QVERIFY(!b.f->store->calendarConnection(NativeCalendarProvider::outlook).connected);
-        QVERIFY(b.f->store->calendarBusyProvider().isEmpty());
+        QVERIFY(!b.f->store->calendars().calendarConnection(NativeCalendarProvider::outlook).connected);
+        QVERIFY(b.f->store->calendars().busyProvider().isEmpty());
     }
 
     void confirmAge_data()
@@ -128,8 +133,8 @@ private slots:
         f.signIn(QStringLiteral("a"), QStringLiteral("r"));
         // Two quick presses send one request.
         auto both = [&]() -> QCoro::Task<> {
-            auto first = f.store->confirmAge(QDate(1990, 2, 3));
-            auto second = f.store->confirmAge(QDate(1990, 2, 3));
+            auto first = f.store->gates().confirmAge(QDate(1990, 2, 3));
+            auto second = f.store->gates().confirmAge(QDate(1990, 2, 3));
             co_await second;
             co_await first;
         };
@@ -139,7 +144,7 @@ private slots:
         QCOMPARE(sent.first().json().object().value("birthDate").toString(), QStringLiteral("1990-02-03"));
         QCOMPARE(f.store->isSignedIn(), signedIn);
         QCOMPARE(NativeAgeGate::isBlocked(*f.defaults, f.manualClock.now().addSecs(23 * 3600)), blocked);
-        QVERIFY(!f.store->isConfirmingAge());
+        QVERIFY(!f.store->gates().isConfirmingAge());
         if (text == QStringLiteral("*")) {
             QVERIFY(f.store->messageIsError());
             QVERIFY(!f.store->message().isEmpty());
@@ -149,7 +154,7 @@ private slots:
         }
         // Signed out, nothing is sent.
         f.store->signOut(false);
-        waitTask(f.store->confirmAge(QDate(1990, 2, 3)));
+        waitTask(f.store->gates().confirmAge(QDate(1990, 2, 3)));
         QCOMPARE(server.requestsTo("POST", "/api/account/age").size(), 1);
     }
 
@@ -180,7 +185,7 @@ private slots:
         AccountFixture f(server.baseUrl());
         f.signIn(QStringLiteral("a"), QStringLiteral("r"), QStringLiteral("ann@example.com"), QStringLiteral("uid-42"));
         f.defaults->setValue(QStringLiteral("cache.uid-42.list"), 1);
-        waitTask(f.store->deleteAccount());
+        waitTask(f.store->deletion().deleteAccount());
         QVERIFY(f.store->isSignedIn());
         QVERIFY(!f.store->messageIsError());
         QVERIFY(!f.store->isDeletingAccount());
@@ -212,7 +217,7 @@ private slots:
         server.on("POST", "/api/auth/recover", FakeReply::json(reply));
         AccountFixture f(server.baseUrl());
         f.store->setEmail(email);
-        waitTask(f.store->sendPasswordReset());
+        waitTask(f.store->signInFlow().sendPasswordReset());
         const auto sent = server.requestsTo("POST", "/api/auth/recover");
         QCOMPARE(sent.size(), requests);
         if (requests) {

@@ -1,4 +1,11 @@
 #include "AccountTestFixture.h"
+#include "account/AccountBrowserSignIn.h"
+#include "account/AccountDeletion.h"
+#include "account/AccountGates.h"
+#include "account/AccountProfileSync.h"
+#include "account/AccountRequests.h"
+#include "account/AccountSignIn.h"
+#include "account/AccountTokens.h"
 #include "support/FakeServer.h"
 #include "backend/auth/NativeAgeGate.h"
 #include "backend/NativeCaptureError.h"
@@ -73,11 +80,11 @@ private slots:
         FakeServer server;
         server.on("*", path, FakeReply::withStatus(status, body, "application/json"));
         AccountFixture f(server.baseUrl());
-        const Outcome o = outcomeOf(f.store->requestJSON(path, QStringLiteral("POST"), QJsonObject(), QString()));
+        const Outcome o = outcomeOf(f.store->requests().requestJSON(path, QStringLiteral("POST"), QJsonObject(), QString()));
         QCOMPARE(o.error, error);
         QCOMPARE(o.text, text);
         // Only a refused password sign-in moves the gate.
-        QCOMPARE(f.store->passwordSignInRetryAt().has_value(), path.endsWith(QLatin1String("password")) && status == 429);
+        QCOMPARE(f.store->requests().passwordSignInRetryAt().has_value(), path.endsWith(QLatin1String("password")) && status == 429);
     }
 
     void retryAfter_data()
@@ -104,9 +111,9 @@ private slots:
             reply.header("Retry-After", header);
         server.on("POST", "/api/auth/password", reply);
         AccountFixture f(server.baseUrl());
-        outcomeOf(f.store->requestJSON(QStringLiteral("/api/auth/password"), QStringLiteral("POST"), QJsonObject(), QString()));
-        QVERIFY(f.store->passwordSignInRetryAt());
-        QCOMPARE(f.manualClock.now().secsTo(*f.store->passwordSignInRetryAt()), seconds);
+        outcomeOf(f.store->requests().requestJSON(QStringLiteral("/api/auth/password"), QStringLiteral("POST"), QJsonObject(), QString()));
+        QVERIFY(f.store->requests().passwordSignInRetryAt());
+        QCOMPARE(f.manualClock.now().secsTo(*f.store->requests().passwordSignInRetryAt()), seconds);
     }
 
     void requestHeaders()
@@ -115,10 +122,10 @@ private slots:
         server.on("GET", "/api/x", FakeReply::json(QJsonObject()));
         server.on("POST", "/rest/v1/t", FakeReply::json(QJsonArray{}));
         AccountFixture f(server.baseUrl(), server.baseUrl(), QStringLiteral("anon"));
-        waitTask(f.store->requestJSON(QStringLiteral("/api/x"), QStringLiteral("GET"), std::nullopt, QString()));
+        waitTask(f.store->requests().requestJSON(QStringLiteral("/api/x"), QStringLiteral("GET"), std::nullopt, QString()));
         QVERIFY(!server.lastRequest().hasHeader("Authorization"));
         QCOMPARE(server.lastRequest().header("Accept"), QByteArray("application/json"));
-        const QJsonValue rows = waitTask(f.store->requestSupabaseValue(
+        const QJsonValue rows = waitTask(f.store->requests().requestSupabaseValue(
             QStringLiteral("/rest/v1/t"), QStringLiteral("POST"), QJsonValue(QJsonArray{1}), QString(),
             {{QStringLiteral("Content-Type"), QStringLiteral("text/plain")}}));
         QVERIFY(rows.isArray()); // an array is handed back as it came
@@ -128,7 +135,7 @@ private slots:
         QCOMPARE(r.header("Content-Type"), QByteArray("application/json; charset=utf-8"));
         // An array reply to a backend call is refused.
         server.on("GET", "/api/x", FakeReply::json(QJsonArray{}));
-        QCOMPARE(outcomeOf(f.store->requestJSON(QStringLiteral("/api/x"), QStringLiteral("GET"), std::nullopt, QString())).text,
+        QCOMPARE(outcomeOf(f.store->requests().requestJSON(QStringLiteral("/api/x"), QStringLiteral("GET"), std::nullopt, QString())).text,
                  QStringLiteral("Tovrin sent an unexpected reply. Try again."));
     }
 
@@ -151,11 +158,11 @@ private slots:
         QFETCH(bool, due);
         AccountFixture f(QUrl(QStringLiteral("http://127.0.0.1:9")), QUrl(QStringLiteral("http://127.0.0.1:9")), QStringLiteral("k"));
         f.signIn(token, QStringLiteral("r"));
-        QCOMPARE(f.store->accessTokenNeedsRefresh(), due);
+        QCOMPARE(f.store->tokens().accessTokenNeedsRefresh(), due);
         // Without the database service a token is never due.
         AccountFixture plain(QUrl(QStringLiteral("http://127.0.0.1:9")));
         plain.signIn(token, QStringLiteral("r"));
-        QVERIFY(!plain.store->accessTokenNeedsRefresh());
+        QVERIFY(!plain.store->tokens().accessTokenNeedsRefresh());
     }
 
     // Five callers with a due token share one renewal and all get the new token.
@@ -181,7 +188,7 @@ private slots:
         QCOMPARE(server.requestsTo("POST", "/auth/v1/token").size(), 1);
         QCOMPARE(server.lastRequest().json().object().value("refresh_token").toString(), QStringLiteral("r1"));
         QCOMPARE(tokens, QList<QString>(5, fresh));
-        QCOMPARE(f.store->storedRefreshToken(), QStringLiteral("r2"));
+        QCOMPARE(f.store->tokens().storedRefreshToken(), QStringLiteral("r2"));
         QCOMPARE(f.secrets.read(AccountStore::keychainService, AccountStore::refreshTokenAccount).data, QByteArray("r2"));
         QCOMPARE(f.store->authStateVersion(), version); // a renewal is not a new sign-in
     }
@@ -234,14 +241,14 @@ private slots:
 
     void pkce()
     {
-        QCOMPARE(AccountStore::codeChallenge(QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk")),
+        QCOMPARE(AccountBrowserSignIn::codeChallenge(QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk")),
                  QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"));
         AccountFixture f(QUrl(QStringLiteral("http://127.0.0.1:9")), QUrl(QStringLiteral("http://127.0.0.1:9/base/path")),
                          QStringLiteral("k"));
         const auto google = f.store->oauthURL("google", NativeCalendarProviders::scopes(NativeCalendarProvider::google), true);
         QVERIFY(google);
         QCOMPARE(google->path(), QStringLiteral("/auth/v1/authorize"));
-        const QString verifier = f.store->oauthCodeVerifier();
+        const QString verifier = f.store->browser().codeVerifier();
         QCOMPARE(verifier.size(), 43);
         QVERIFY(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{43}$")).match(verifier).hasMatch());
         const QUrlQuery q(*google);
@@ -250,24 +257,24 @@ private slots:
             names << item.first;
         QCOMPARE(names, (QStringList{"provider", "redirect_to", "code_challenge", "code_challenge_method", "scopes", "prompt", "access_type"}));
         QCOMPARE(q.queryItemValue("redirect_to", QUrl::FullyDecoded), QStringLiteral("vantoq.native://auth/callback"));
-        QCOMPARE(q.queryItemValue("code_challenge"), AccountStore::codeChallenge(verifier));
+        QCOMPARE(q.queryItemValue("code_challenge"), AccountBrowserSignIn::codeChallenge(verifier));
         QCOMPARE(q.queryItemValue("code_challenge_method"), QStringLiteral("s256"));
 
         const auto outlook = f.store->oauthURL("azure", NativeCalendarProviders::scopes(NativeCalendarProvider::outlook), true);
         QCOMPARE(QUrlQuery(*outlook).queryItemValue("scopes", QUrl::FullyDecoded),
                  QStringLiteral("openid email profile offline_access User.Read Calendars.Read"));
         QVERIFY(!QUrlQuery(*outlook).hasQueryItem("access_type"));
-        QVERIFY(f.store->oauthCodeVerifier() != verifier);
+        QVERIFY(f.store->browser().codeVerifier() != verifier);
         QCOMPARE(QUrlQuery(*f.store->oauthURL("apple", {}, false)).queryItems().size(), 4);
     }
 
     void callbackValues()
     {
-        auto values = AccountStore::oauthValues(QUrl(QStringLiteral("vantoq.native://auth/callback?code=q&x#code=f")));
+        auto values = AccountBrowserSignIn::values(QUrl(QStringLiteral("vantoq.native://auth/callback?code=q&x#code=f")));
         QCOMPARE(values.value("code"), QStringLiteral("f"));
         QCOMPARE(values.value("x"), QString());
         QVERIFY(values.contains("x"));
-        values = AccountStore::oauthValues(QUrl(QStringLiteral("vantoq.native://auth/callback?error=access_denied&error_description=The+user+refused")));
+        values = AccountBrowserSignIn::values(QUrl(QStringLiteral("vantoq.native://auth/callback?error=access_denied&error_description=The+user+refused")));
         QCOMPARE(values.value("error_description"), QStringLiteral("The+user+refused"));
     }
 
@@ -280,7 +287,7 @@ private slots:
             failure.clear();
             auto run = [&]() -> QCoro::Task<> {
                 try {
-                    co_await f.store->openOAuthSession(QUrl(QStringLiteral("https://example.com/authorize")));
+                    co_await f.store->signInFlow().openOAuthSession(QUrl(QStringLiteral("https://example.com/authorize")));
                 } catch (const std::exception &e) {
                     failure = TovrinNativeCaptureAPI::friendly(e);
                 }
@@ -298,16 +305,16 @@ private slots:
         f.store = std::make_unique<AccountStore>(deps);
 
         attempt([&] {
-            f.store->finishOAuthCallback(QUrl(QStringLiteral("https://evil.example/callback?code=x"))); // ignored
-            f.store->finishOAuthCallback(QUrl(QStringLiteral("vantoq.native://auth/callback?error=access_denied&error_description=The+user+refused")));
+            f.store->browser().finish(QUrl(QStringLiteral("https://evil.example/callback?code=x"))); // ignored
+            f.store->browser().finish(QUrl(QStringLiteral("vantoq.native://auth/callback?error=access_denied&error_description=The+user+refused")));
         });
         QCOMPARE(failure, QStringLiteral("The user refused"));
-        attempt([&] { f.store->finishOAuthCallback(QUrl(QStringLiteral("vantoq.native://auth/callback"))); });
+        attempt([&] { f.store->browser().finish(QUrl(QStringLiteral("vantoq.native://auth/callback"))); });
         QCOMPARE(failure, QStringLiteral("Sign-in didn't finish. Try again."));
-        attempt([&] { f.store->cancelOAuthCallback(); });
+        attempt([&] { f.store->browser().cancel(); });
         QCOMPARE(failure, NativeURLError::sentence(NativeURLError::cancelled));
-        QVERIFY(!f.store->isWaitingForOAuthCallback());
-        f.store->setOAuthTimeoutMs(50);
+        QVERIFY(!f.store->browser().isWaiting());
+        f.store->browser().setTimeoutMs(50);
         attempt([] {});
         QCOMPARE(failure, NativeURLError::sentence(NativeURLError::cancelled));
 
@@ -382,7 +389,7 @@ private slots:
         const std::optional<QDate> born = yearsOld == -1 ? std::nullopt
                                         : yearsOld == -2 ? std::optional(today.addDays(1))
                                                          : std::optional(today.addYears(-yearsOld));
-        QCOMPARE(waitTask(f.store->createAccount(confirm, born)), AccountStore::AccountCreationResult::notCreated);
+        QCOMPARE(waitTask(f.store->signInFlow().createAccount(confirm, born)), AccountStore::AccountCreationResult::notCreated);
         QCOMPARE(f.store->message(), message);
         QVERIFY(f.store->messageIsError());
         QCOMPARE(server.requests().size(), 0);
@@ -390,7 +397,7 @@ private slots:
         if (blocks) {
             // The block refuses the next attempt before any field is looked at.
             f.store->setEmail(QString());
-            waitTask(f.store->createAccount(QString(), std::nullopt));
+            waitTask(f.store->signInFlow().createAccount(QString(), std::nullopt));
             QCOMPARE(f.store->message(), message);
         }
     }
@@ -402,7 +409,7 @@ private slots:
         AccountFixture f(server.baseUrl(), {}, {}, false);
         f.store->setEmail(QStringLiteral(" new@example.com\n"));
         f.store->setPassword(QStringLiteral("password1"));
-        QCOMPARE(waitTask(f.store->createAccount(QStringLiteral("password1"), QDate(1990, 1, 2))),
+        QCOMPARE(waitTask(f.store->signInFlow().createAccount(QStringLiteral("password1"), QDate(1990, 1, 2))),
                  AccountStore::AccountCreationResult::awaitingConfirmation);
         const QJsonObject sent = server.lastRequest().json().object();
         QCOMPARE(sent.value("email").toString(), QStringLiteral("new@example.com"));
@@ -421,14 +428,14 @@ private slots:
         AccountFixture f(server.baseUrl());
         f.store->setEmail(QStringLiteral("ann@example.com"));
         f.store->setPassword(QStringLiteral("secret"));
-        waitTask(f.store->signIn());
+        waitTask(f.store->signInFlow().signIn());
         QCOMPARE(f.store->message(), QStringLiteral("Sign-in is temporarily unavailable. Please try again shortly."));
         QVERIFY(f.store->messageIsError());
-        waitTask(f.store->signIn());
+        waitTask(f.store->signInFlow().signIn());
         QCOMPARE(f.store->message(), QStringLiteral("Please wait a moment before trying to sign in again."));
         QCOMPARE(server.requests().size(), 1);
         f.manualClock.advance(10'000);
-        waitTask(f.store->signIn());
+        waitTask(f.store->signInFlow().signIn());
         QCOMPARE(f.store->message(), QStringLiteral("Invalid login credentials"));
         QVERIFY(!f.store->isSigningIn());
     }
@@ -463,7 +470,7 @@ private slots:
         };
         hooks.endAccount = [&] { endedAccount = true; };
         f.store->setHooks(hooks);
-        f.store->setPreference(NativeAccountPreference::mobileSync, false);
+        f.store->profileSync().setPreference(NativeAccountPreference::mobileSync, false);
         const int version = f.store->authStateVersion();
         QSignalSpy changed(f.store.get(), &AccountStore::authStateChanged);
         // What per-account stores hear, once the store reads as signed out.
@@ -497,15 +504,15 @@ private slots:
     void preferenceFamilies()
     {
         AccountFixture f(QUrl(QStringLiteral("http://127.0.0.1:9")));
-        f.store->setPreference(NativeAccountPreference::meetingAi, false);
+        f.store->profileSync().setPreference(NativeAccountPreference::meetingAi, false);
         QVERIFY(!f.store->preferences().chatClearing);
-        f.store->setPreference(NativeAccountPreference::meetingAi, true);
+        f.store->profileSync().setPreference(NativeAccountPreference::meetingAi, true);
         QVERIFY(!f.store->preferences().chatClearing);
-        f.store->setPreference(NativeAccountPreference::notifications, false);
+        f.store->profileSync().setPreference(NativeAccountPreference::notifications, false);
         QVERIFY(!f.store->preferences().meetingNotifications && !f.store->preferences().projectTaskNotifications);
-        f.store->setPreference(NativeAccountPreference::taskDeadlineNotifications, true);
+        f.store->profileSync().setPreference(NativeAccountPreference::taskDeadlineNotifications, true);
         QVERIFY(f.store->preferences().notifications);
-        f.store->setPreference(NativeAccountPreference::taskDeadlineNotifications, false);
+        f.store->profileSync().setPreference(NativeAccountPreference::taskDeadlineNotifications, false);
         QVERIFY(!f.store->preferences().notifications);
     }
 
@@ -521,9 +528,9 @@ private slots:
         });
         AccountFixture f(server.baseUrl());
         f.signIn(QStringLiteral("a"), QStringLiteral("r"));
-        f.store->setPreference(NativeAccountPreference::mobileSync, false);
-        f.store->setPreference(NativeAccountPreference::projectMemory, false);
-        f.store->setContentLanguage(QStringLiteral("DE"));
+        f.store->profileSync().setPreference(NativeAccountPreference::mobileSync, false);
+        f.store->profileSync().setPreference(NativeAccountPreference::projectMemory, false);
+        f.store->profileSync().setContentLanguage(QStringLiteral("DE"));
         QTRY_VERIFY(!f.store->isSavingSettings());
         QCOMPARE(saves, 2);
         const QJsonObject last = server.lastRequest().json().object().value("preferences").toObject();
@@ -551,13 +558,13 @@ private slots:
         QCOMPARE(f.store->profile().accountType, QStringLiteral("Personal account"));
         QCOMPARE(f.store->preferences().appearanceMode, QStringLiteral("system"));
         QVERIFY(!f.store->preferences().mobileSync);
-        QVERIFY(f.store->tipSeen(QStringLiteral("project-agent")));
-        QVERIFY(f.store->termsUpdate());
-        QCOMPARE(f.store->termsUpdate()->title, QStringLiteral("We updated our Terms"));
-        QCOMPARE(f.store->termsUpdate()->url, QUrl()); // no public site configured: no address
-        f.store->hideTermsUpdate();
+        QVERIFY(f.store->gates().tipSeen(QStringLiteral("project-agent")));
+        QVERIFY(f.store->gates().termsUpdate());
+        QCOMPARE(f.store->gates().termsUpdate()->title, QStringLiteral("We updated our Terms"));
+        QCOMPARE(f.store->gates().termsUpdate()->url, QUrl()); // no public site configured: no address
+        f.store->gates().hideTermsUpdate();
         waitTask(f.store->refreshAccount());
-        QVERIFY(!f.store->termsUpdate()); // the same version stays hidden
+        QVERIFY(!f.store->gates().termsUpdate()); // the same version stays hidden
         QCOMPARE(f.defaults->value(QStringLiteral("vantoq.native.account.preferencesOwner")).toString(), QStringLiteral("user-1"));
     }
 
@@ -584,7 +591,7 @@ private slots:
         server.on("DELETE", "/api/account", FakeReply::json(QJsonObject{{"ok", true}}));
         AccountFixture f(server.baseUrl());
         f.signIn(QStringLiteral("a"), QStringLiteral("r"), QStringLiteral("ann@example.com"), QStringLiteral("uid-42"));
-        f.store->acceptAIConsent();
+        f.store->gates().acceptAIConsent();
         f.defaults->setValue(QStringLiteral("vantoq.native.sessions.other"), 1);
         f.defaults->setValue(QStringLiteral("cache.uid-42.list"), 1);
         f.defaults->setValue(QStringLiteral("cache.uid-4.list"), 1);
@@ -592,7 +599,7 @@ private slots:
         AccountStoreHooks hooks;
         hooks.removeLibraryRecordings = [&](const QString &id) { removedFor = id; };
         f.store->setHooks(hooks);
-        waitTask(f.store->deleteAccount());
+        waitTask(f.store->deletion().deleteAccount());
         QCOMPARE(f.store->message(), QStringLiteral("Account deleted."));
         QVERIFY(!f.store->isSignedIn());
         QCOMPARE(removedFor, QStringLiteral("uid-42"));

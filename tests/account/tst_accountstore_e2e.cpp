@@ -1,4 +1,10 @@
 #include "AccountTestFixture.h"
+#include "account/AccountBrowserSignIn.h"
+#include "account/AccountDeletion.h"
+#include "account/AccountGates.h"
+#include "account/AccountProfileSync.h"
+#include "account/AccountSignIn.h"
+#include "account/AccountTokens.h"
 #include "LocalBackendFixture.h"
 
 #include <QNetworkAccessManager>
@@ -33,7 +39,7 @@ class TestAccountStoreE2E : public QObject
                 QObject::connect(reply, &QNetworkReply::finished, reply, [reply, this] {
                     reply->deleteLater();
                     if (storeForBrowser)
-                        storeForBrowser->finishOAuthCallback(QUrl::fromEncoded(reply->rawHeader("Location")));
+                        storeForBrowser->browser().finish(QUrl::fromEncoded(reply->rawHeader("Location")));
                 });
                 return true;
             };
@@ -55,12 +61,12 @@ private slots:
         auto f = fixture();
         f->store->setEmail(QStringLiteral("  ") + backend.demoEmail);
         f->store->setPassword(backend.demoPassword);
-        waitTask(f->store->signIn());
+        waitTask(f->store->signInFlow().signIn());
         QCOMPARE(f->store->message(), QStringLiteral("Signed in."));
         QVERIFY(f->store->isSignedIn());
         QCOMPARE(f->store->profile().email, backend.demoEmail);
         QCOMPARE(f->secrets.itemCount(), 2);
-        QVERIFY(!f->store->termsUpdate()); // accepted right after the sign-in
+        QVERIFY(!f->store->gates().termsUpdate()); // accepted right after the sign-in
         // A keyring manager shows whose tokens they are; the items keep their names.
         const auto labels = [&] {
             return QStringList{f->secrets.label(AccountStore::keychainService, AccountStore::accessTokenAccount),
@@ -71,14 +77,14 @@ private slots:
         QCOMPARE(labels(), expectedLabels);
 
         // A forced renewal through the service rotates the refresh token.
-        const QString before = f->store->storedRefreshToken();
+        const QString before = f->store->tokens().storedRefreshToken();
         const QString token = waitTask(f->store->refreshedAccessToken());
         QVERIFY(!token.isEmpty());
-        QVERIFY(f->store->storedRefreshToken() != before);
+        QVERIFY(f->store->tokens().storedRefreshToken() != before);
         QCOMPARE(labels(), expectedLabels);
 
         // Settings round trip through the database service's table.
-        f->store->setPreference(NativeAccountPreference::mobileSync, false);
+        f->store->profileSync().setPreference(NativeAccountPreference::mobileSync, false);
         QTRY_VERIFY(!f->store->isSavingSettings());
         QCOMPARE(f->store->message(), QStringLiteral("Settings saved."));
         waitTask(f->store->refreshAccount());
@@ -94,7 +100,7 @@ private slots:
     void browserSignInRoad()
     {
         auto f = fixture(true);
-        waitTask(f->store->signInWith(NativeCalendarProvider::google));
+        waitTask(f->store->signInFlow().providerSignIn(NativeCalendarProvider::google));
         // No provider token comes back here, so the calendar step is skipped.
         QCOMPARE(f->store->message(), QStringLiteral("Signed in with Google."));
         QVERIFY(!f->store->messageIsError());
@@ -112,10 +118,10 @@ private slots:
                 verifier = QJsonDocument::fromJson(e.value("body").toString().toUtf8()).object().value("code_verifier").toString();
         }
         QVERIFY(!verifier.isEmpty());
-        QCOMPARE(AccountStore::codeChallenge(verifier), challenge);
+        QCOMPARE(AccountBrowserSignIn::codeChallenge(verifier), challenge);
 
         // A second sign-in while one runs does nothing; a stray callback afterwards is ignored.
-        f->store->finishOAuthCallback(QUrl(QStringLiteral("vantoq.native://auth/callback?code=stale")));
+        f->store->browser().finish(QUrl(QStringLiteral("vantoq.native://auth/callback?code=stale")));
         QVERIFY(f->store->isSignedIn());
         f->store->signOut(false);
         QCOMPARE(f->secrets.itemCount(), 0);
@@ -129,13 +135,13 @@ private slots:
                                     .toJson()).status == 200);
         f->store->setEmail(QStringLiteral("gone@example.com"));
         f->store->setPassword(QStringLiteral("password1"));
-        waitTask(f->store->signIn());
+        waitTask(f->store->signInFlow().signIn());
         QVERIFY(f->store->isSignedIn());
-        waitTask(f->store->deleteAccount());
+        waitTask(f->store->deletion().deleteAccount());
         QCOMPARE(f->store->message(), QStringLiteral("Account deleted."));
         f->store->setEmail(QStringLiteral("gone@example.com"));
         f->store->setPassword(QStringLiteral("password1"));
-        waitTask(f->store->signIn());
+        waitTask(f->store->signInFlow().signIn());
         QCOMPARE(f->store->message(), QStringLiteral("Invalid login credentials"));
     }
 };

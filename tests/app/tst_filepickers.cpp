@@ -217,9 +217,9 @@ class TestFilePickers : public QObject
             deps.beginCapture = imports.begin();
             auto *page = new SessionsViewModel(true, deps);
             screen.reset(page);
-            showImporter(*page);
-            return {[page] { page->chooseImportFile(); },
-                    [this, page, picked] { return !page->showFileImporter() && imports.paths == QStringList{picked}; }};
+            showImporter(*page->capture());
+            return {[page] { page->capture()->chooseImportFile(); },
+                    [this, page, picked] { return !page->capture()->showFileImporter() && imports.paths == QStringList{picked}; }};
         }
         return {};
     }

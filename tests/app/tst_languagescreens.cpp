@@ -4,6 +4,7 @@
 // to <build>/screenshots/app-home-<state>.png.
 
 #include "FakeAccount.h"
+#include "account/AccountProfileSync.h"
 #include "ScreenHarness.h"
 #include "account/AccountStore.h"
 #include "app/AppServices.h"
@@ -151,7 +152,7 @@ private slots:
         // Only over the home tab.
         model->select(AppTab::Projects);
         QTRY_VERIFY(!screens.isShown(QStringLiteral("languageButton")));
-        store->setContentLanguage(QString());
+        store->profileSync().setContentLanguage(QString());
     }
 
     // "Upload audio" on the dashboard: signed out, the sign-in alert and the same status line,

@@ -424,7 +424,7 @@ private slots:
         // Renamed, and still busy while the forced reload runs: closing does nothing.
         QVERIFY(vm->isSessionActionBusy());
         QCOMPARE(vm->actionMessage(), u"Renamed. Web will show the same title after refresh."_s);
-        QCOMPARE(vm->captureStatusText(), u"Session renamed."_s);
+        QCOMPARE(vm->capture()->captureStatusText(), u"Session renamed."_s);
         QCOMPARE(vm->actionTitle(), u"Budget review 2026"_s);
         QCOMPARE(vm->actionMode(), SessionsViewModel::SessionActionMode::Menu);
         QCOMPARE(vm->renameTitle(), u"Budget review 2026"_s);
@@ -449,7 +449,7 @@ private slots:
         QCOMPARE(vm->actionMode(), SessionsViewModel::SessionActionMode::Rename);
         QCOMPARE(vm->renameTitle(), u"New"_s);
         QVERIFY(!vm->isSessionActionBusy());
-        QCOMPARE(vm->captureStatusText(), QString());
+        QCOMPARE(vm->capture()->captureStatusText(), QString());
         QCOMPARE(store->sessions().first().title, u"s1"_s);
     }
 
@@ -473,7 +473,7 @@ private slots:
         waitTask(vm->shareActionSession());
         QCOMPARE(calls, QStringList{u"share s1 [ann@example.com]"_s});
         QCOMPARE(vm->actionMessage(), u"Shared with ann@example.com."_s);
-        QCOMPARE(vm->captureStatusText(), u"Shared with ann@example.com."_s);
+        QCOMPARE(vm->capture()->captureStatusText(), u"Shared with ann@example.com."_s);
         QCOMPARE(vm->shareEmail(), QString());
         QCOMPARE(vm->actionMode(), SessionsViewModel::SessionActionMode::Menu);
         QVERIFY(!vm->isSessionActionBusy());
@@ -483,55 +483,55 @@ private slots:
     {
         put({rec(u"s1"_s)});
         // Dismissed without an answer: nothing happens.
-        vm->beginCapture(u"record"_s);
-        QCOMPARE(vm->captureActionText(), u"record"_s);
-        vm->purposeSheetDismissed();
-        QCOMPARE(vm->captureActionText(), QString());
+        vm->capture()->beginCapture(u"record"_s);
+        QCOMPARE(vm->capture()->captureActionText(), u"record"_s);
+        vm->capture()->purposeSheetDismissed();
+        QCOMPARE(vm->capture()->captureActionText(), QString());
         QVERIFY(recordings.isEmpty());
 
         QSignalSpy home(vm.get(), &VM::homeTabRequested);
-        vm->beginCapture(u"record"_s);
-        vm->choosePurpose(u"lecture"_s);
-        QCOMPARE(vm->captureActionText(), QString());
-        vm->purposeSheetDismissed();
-        vm->purposeSheetDismissed(); // the close handler runs once per choice
+        vm->capture()->beginCapture(u"record"_s);
+        vm->capture()->choosePurpose(u"lecture"_s);
+        QCOMPARE(vm->capture()->captureActionText(), QString());
+        vm->capture()->purposeSheetDismissed();
+        vm->capture()->purposeSheetDismissed(); // the close handler runs once per choice
         QCOMPARE(recordings, QList<NativeCapturePurpose>{NativeCapturePurpose::Lecture});
         QCOMPARE(home.size(), 1);
 
         // The pushed page starts the recorder and stays where it is.
         auto pushed = make(false);
         QSignalSpy pushedHome(pushed.get(), &VM::homeTabRequested);
-        pushed->beginCapture(u"record"_s);
-        pushed->choosePurpose(u"meeting"_s);
-        pushed->purposeSheetDismissed();
+        pushed->capture()->beginCapture(u"record"_s);
+        pushed->capture()->choosePurpose(u"meeting"_s);
+        pushed->capture()->purposeSheetDismissed();
         QCOMPARE(recordings.size(), 2);
         QCOMPARE(pushedHome.size(), 0);
 
         // Signed out: only the status line.
         account->signedIn = false;
-        vm->beginCapture(u"upload"_s);
-        QCOMPARE(vm->captureStatusText(), u"Sign in before recording or uploading audio."_s);
-        QCOMPARE(vm->captureActionText(), QString());
+        vm->capture()->beginCapture(u"upload"_s);
+        QCOMPARE(vm->capture()->captureStatusText(), u"Sign in before recording or uploading audio."_s);
+        QCOMPARE(vm->capture()->captureActionText(), QString());
     }
 
     void importGuards()
     {
-        waitTask(vm->handleAudioImport(std::make_exception_ptr(NativeCaptureError::server(u"x"_s))));
-        QCOMPARE(vm->captureStatusText(), u"Audio upload cancelled."_s);
+        waitTask(vm->capture()->handleAudioImport(std::make_exception_ptr(NativeCaptureError::server(u"x"_s))));
+        QCOMPARE(vm->capture()->captureStatusText(), u"Audio upload cancelled."_s);
 
         // The upload road: the importer opens on a later turn, after the sheet has gone.
-        vm->beginCapture(u"upload"_s);
-        vm->choosePurpose(u"meeting"_s);
-        vm->purposeSheetDismissed();
-        QVERIFY(!vm->showFileImporter());
-        QTRY_VERIFY(vm->showFileImporter());
-        vm->beginCapture(u"record"_s); // refused while the importer is shown
-        QCOMPARE(vm->captureActionText(), QString());
-        vm->fileImporterClosed();
+        vm->capture()->beginCapture(u"upload"_s);
+        vm->capture()->choosePurpose(u"meeting"_s);
+        vm->capture()->purposeSheetDismissed();
+        QVERIFY(!vm->capture()->showFileImporter());
+        QTRY_VERIFY(vm->capture()->showFileImporter());
+        vm->capture()->beginCapture(u"record"_s); // refused while the importer is shown
+        QCOMPARE(vm->capture()->captureActionText(), QString());
+        vm->capture()->fileImporterClosed();
 
         account->signedIn = false;
-        waitTask(vm->handleAudioImport(u"/tmp/none.m4a"_s));
-        QCOMPARE(vm->captureStatusText(), u"Sign in before uploading audio."_s);
+        waitTask(vm->capture()->handleAudioImport(u"/tmp/none.m4a"_s));
+        QCOMPARE(vm->capture()->captureStatusText(), u"Sign in before uploading audio."_s);
     }
 };
 

@@ -155,7 +155,7 @@ private slots:
         page->setShareEmail(u" Ann@Example.com "_s);
         waitTask(page->shareActionSession());
         QVERIFY2(page->actionMessage().contains(u"ann@example.com"_s), qPrintable(page->actionMessage()));
-        QCOMPARE(page->captureStatusText(), page->actionMessage());
+        QCOMPARE(page->capture()->captureStatusText(), page->actionMessage());
         NativeSessionRecord r = *serverSession(u"Standup: mobile and web"_s);
         QVERIFY(waitTask(TovrinNativeCaptureAPI::sessionShareRecipients(r, account.accessToken))
                     .contains(u"ann@example.com"_s));
@@ -168,7 +168,7 @@ private slots:
         QVERIFY(owned);
         page->presentSessionActions(owned->id);
         waitTask(page->deleteSession(owned));
-        QCOMPARE(page->captureStatusText(), u"Session deleted."_s);
+        QCOMPARE(page->capture()->captureStatusText(), u"Session deleted."_s);
         QVERIFY(!page->hasActionSession());
         QVERIFY(!serverSession(u"Linear algebra: eigenvalues"_s));
         QVERIFY(!row(u"Linear algebra: eigenvalues"_s));
@@ -178,7 +178,7 @@ private slots:
         page->presentSessionActions(shared->id);
         waitTask(page->deleteSession(shared));
         QVERIFY(!page->hasActionSession());
-        QCOMPARE(page->captureStatusText(), u"Session deleted."_s); // left as it was
+        QCOMPARE(page->capture()->captureStatusText(), u"Session deleted."_s); // left as it was
         QVERIFY(!serverSession(u"Partner call: Helio Logistics"_s));
         QVERIFY(!row(u"Partner call: Helio Logistics"_s));
     }
@@ -190,9 +190,9 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
         opened.clear();
-        waitTask(page->handleAudioImport(empty));
-        QCOMPARE(page->captureStatusText(), u"No audio was recorded."_s);
-        QVERIFY(!page->isUploadingAudio());
+        waitTask(page->capture()->handleAudioImport(empty));
+        QCOMPARE(page->capture()->captureStatusText(), u"No audio was recorded."_s);
+        QVERIFY(!page->capture()->isUploadingAudio());
         QVERIFY(opened.isEmpty());
         QVERIFY(!hasPlaceholder(*sessions));
         QCOMPARE(QDir(TovrinNativeCaptureAPI::pendingCaptureDirectory()).entryList(QDir::Files), QStringList());
@@ -203,16 +203,16 @@ private slots:
         const QString wav = temp.path("Hallway chat.wav");
         QVERIFY(CaptureTestAudio::writeToneWav(wav, 440, 1.0, 0.25, 16000, 0, 0));
         opened.clear();
-        page->beginCapture(u"upload"_s);
-        page->choosePurpose(u"lecture"_s);
-        page->purposeSheetDismissed();
-        QTRY_VERIFY(page->showFileImporter());
-        page->fileImporterAccepted(QUrl::fromLocalFile(wav));
+        page->capture()->beginCapture(u"upload"_s);
+        page->capture()->choosePurpose(u"lecture"_s);
+        page->capture()->purposeSheetDismissed();
+        QTRY_VERIFY(page->capture()->showFileImporter());
+        page->capture()->fileImporterAccepted(QUrl::fromLocalFile(wav));
         QTRY_COMPARE(opened.size(), 1);
 
         // At once: the placeholder row, "Creating…", the status line, the session opened.
-        QCOMPARE(page->captureStatusText(), u"Creating your lecture in the background."_s);
-        QVERIFY(!page->isUploadingAudio());
+        QCOMPARE(page->capture()->captureStatusText(), u"Creating your lecture in the background."_s);
+        QVERIFY(!page->capture()->isUploadingAudio());
         QVERIFY(opened.first().startsWith(u"native-session-"_s));
         const auto placeholder = row(u"New lecture"_s);
         QVERIFY(placeholder);

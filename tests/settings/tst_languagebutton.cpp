@@ -1,6 +1,7 @@
 // The content-language controls: the menu's rows, mark and hover; the globe button's taps,
 // choices and delayed close over an account store; the click's sound data.
 #include "account/AccountStore.h"
+#include "account/AccountProfileSync.h"
 #include "design/TovrinClick.h"
 #include "platform/BundleInfo.h"
 #include "platform/Clock.h"
@@ -179,7 +180,7 @@ private slots:
         QCOMPARE(button.current(), QStringLiteral("de"));
         button.pick(QStringLiteral("klingon"));
         QCOMPARE(button.current(), QString());
-        account.store->setContentLanguage(QStringLiteral("ko"));
+        account.store->profileSync().setContentLanguage(QStringLiteral("ko"));
         QCOMPARE(button.current(), QStringLiteral("ko"));
         QCOMPARE(clicks, 2);
         TovrinClick::setPlayer({});

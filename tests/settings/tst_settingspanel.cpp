@@ -1,6 +1,7 @@
 // The settings panel's pages, its open and close rules, the overlay's rules and the account
 // pane's models, over a store that talks to a scripted server.
 #include "../account/AccountTestFixture.h"
+#include "account/AccountProfileSync.h"
 #include "support/FakeServer.h"
 
 #include "account/AccountNameEditViewModel.h"
@@ -30,7 +31,7 @@ class TestSettingsPanel : public QObject
         {
             f = std::make_unique<AccountFixture>(server.baseUrl());
             f->signIn(jwtExpiringAt(double(f->manualClock.now().toSecsSinceEpoch() + 3600)), "r", "ann@example.com");
-            f->store->applyProfilePayload(QJsonObject{{"profile", QJsonObject{{"id", "user-1"},
+            f->store->profileSync().applyProfilePayload(QJsonObject{{"profile", QJsonObject{{"id", "user-1"},
                                                                                {"email", "ann@example.com"},
                                                                                {"displayName", "Ann Lee"}}}});
         }

@@ -3,6 +3,7 @@
 // saved as a PNG.
 
 #include "../account/AccountTestFixture.h"
+#include "account/AccountProfileSync.h"
 #include "ScreenHarness.h"
 #include "support/BundleKeys.h"
 #include "support/FakeServer.h"
@@ -39,7 +40,7 @@ class TestSettingsScreens : public QObject
                                                      return TovrinNativeCaptureAPI::send(std::move(request));
                                                  });
             f->signIn(jwtExpiringAt(double(f->manualClock.now().toSecsSinceEpoch() + 3600)), "r", "ann.lee@example.com");
-            f->store->applyProfilePayload(QJsonObject{{"profile", QJsonObject{{"id", "user-1"},
+            f->store->profileSync().applyProfilePayload(QJsonObject{{"profile", QJsonObject{{"id", "user-1"},
                                                                                {"email", "ann.lee@example.com"},
                                                                                {"displayName", "Ann Lee"}}}});
             server.on("GET", "/api/tutor/profile", FakeReply::json(QJsonObject{{"profile", QJsonObject{

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <cmath>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,14 +28,15 @@ HomeCapture::Dependencies withDefaults(HomeCapture::Dependencies deps)
     return deps;
 }
 
-HomeCapture::Dependencies fromServices(QObject *owner)
+HomeCapture::Dependencies fromServices()
 {
     AppServices &services = AppServices::shared();
     HomeCapture::Dependencies deps;
     deps.account = services.account();
     deps.sessions = services.sessionStore();
     deps.capture = services.captureClient();
-    auto *microphone = new NativeMicrophoneAccess(nullptr, owner);
+    // Lives as long as the capture's dependencies.
+    auto microphone = std::make_shared<NativeMicrophoneAccess>(nullptr, nullptr);
     deps.microphoneAllows = [microphone] { return microphone->allowsRecording(); };
     NativeRecordingInbox *inbox = services.recordingInbox();
     AccountSession *account = deps.account;
@@ -55,40 +57,40 @@ HomeCapture::Dependencies fromServices(QObject *owner)
     return deps;
 }
 
+// The shared entry over home's dependencies: a confirmed "record" starts the in-window
+// recording once the microphone may record, and no sheet opens while one is under way.
+CaptureEntry::Dependencies entryDependencies(HomeCapture *capture, const HomeCapture::Dependencies &deps,
+                                             std::function<void(NativeCapturePurpose)> record)
+{
+    CaptureEntry::Dependencies entry;
+    entry.account = deps.account;
+    entry.sessions = deps.sessions;
+    entry.record = std::move(record);
+    entry.busy = [capture] { return capture->inlineRecording() != nullptr; };
+    entry.beginCapture = deps.beginCapture;
+    entry.mediaDurationMs = deps.mediaDurationMs;
+    return entry;
+}
+
 } // namespace
 
-HomeCapture::HomeCapture(QObject *parent) : QObject(parent)
+HomeCapture::HomeCapture(QObject *parent) : HomeCapture(fromServices(), parent)
 {
-    m_deps = withDefaults(fromServices(this));
-    wireEntry();
 }
 
 HomeCapture::HomeCapture(Dependencies dependencies, QObject *parent)
-    : QObject(parent), m_deps(withDefaults(std::move(dependencies)))
+    : CaptureEntry(entryDependencies(this, withDefaults(dependencies),
+                                     [this](NativeCapturePurpose purpose) {
+                                         Tasks::launch(recordAfterPermission(purpose), this);
+                                     }),
+                   parent)
+    , m_deps(withDefaults(std::move(dependencies)))
 {
-    wireEntry();
+    connect(this, &CaptureEntry::signInRequired, this, &HomeCapture::raiseSignInRequired);
+    connect(this, &CaptureEntry::captureCompleted, this, &HomeCapture::followCompletedCapture);
 }
 
 HomeCapture::~HomeCapture() = default;
-
-void HomeCapture::wireEntry()
-{
-    CaptureEntry::Dependencies entry;
-    entry.account = m_deps.account;
-    entry.sessions = m_deps.sessions;
-    entry.record = [this](NativeCapturePurpose purpose) { Tasks::launch(recordAfterPermission(purpose), this); };
-    entry.busy = [this] { return !m_inlineRecording.isNull(); };
-    entry.beginCapture = m_deps.beginCapture;
-    entry.mediaDurationMs = m_deps.mediaDurationMs;
-    m_entry = new CaptureEntry(std::move(entry), this);
-    connect(m_entry, &CaptureEntry::captureActionChanged, this, &HomeCapture::captureActionChanged);
-    connect(m_entry, &CaptureEntry::capturePurposeChanged, this, &HomeCapture::capturePurposeChanged);
-    connect(m_entry, &CaptureEntry::showFileImporterChanged, this, &HomeCapture::showFileImporterChanged);
-    connect(m_entry, &CaptureEntry::captureStatusChanged, this, &HomeCapture::captureStatusChanged);
-    connect(m_entry, &CaptureEntry::isUploadingAudioChanged, this, &HomeCapture::isUploadingAudioChanged);
-    connect(m_entry, &CaptureEntry::signInRequired, this, &HomeCapture::raiseSignInRequired);
-    connect(m_entry, &CaptureEntry::captureCompleted, this, &HomeCapture::followCompletedCapture);
-}
 
 void HomeCapture::raiseSignInRequired(const QString &message)
 {
@@ -99,7 +101,7 @@ void HomeCapture::raiseSignInRequired(const QString &message)
 
 void HomeCapture::requestUpload()
 {
-    if (m_entry->signedIn()) {
+    if (signedIn()) {
         beginCapture(NativeCaptureAction::upload);
         return;
     }

@@ -39,13 +39,18 @@ Item {
         target: root.model
         function onSessionOpened(id, title) { root.openSession(id, title) }
         function onHomeTabRequested() { root.navigator.open(root.navigator.destination(Destination.Home)) }
-        function onCaptureChanged() {
-            if (root.model.captureAction !== "")
+    }
+    Connections {
+        target: root.model.capture
+        function onCaptureActionChanged() {
+            if (root.model.capture.captureAction !== "")
                 purposePopup.open()
             else
                 purposePopup.close()
-            if (root.model.showFileImporter)
-                root.model.chooseImportFile()
+        }
+        function onShowFileImporterChanged() {
+            if (root.model.capture.showFileImporter)
+                root.model.capture.chooseImportFile()
         }
     }
 
@@ -411,9 +416,9 @@ Item {
 
                 CaptureStatusStrip {
                     objectName: "sessionsCaptureStatus"
-                    visible: root.model.captureStatusText !== ""
-                    text: root.model.captureStatusText
-                    isBusy: root.model.isUploadingAudio
+                    visible: root.model.capture.captureStatusText !== ""
+                    text: root.model.capture.captureStatusText
+                    isBusy: root.model.capture.isUploadingAudio
                     Layout.fillWidth: true
                     Layout.bottomMargin: 14 * root.layoutScale
                 }
@@ -515,14 +520,14 @@ Item {
                 text: "Record audio"
                 Layout.fillWidth: true
                 Accessible.name: text
-                onClicked: { addDialog.close(); root.model.beginCapture("record") }
+                onClicked: { addDialog.close(); root.model.capture.beginCapture("record") }
             }
             MacButtonStyle {
                 objectName: "addSessionUpload"
                 text: "Upload audio"
                 Layout.fillWidth: true
                 Accessible.name: text
-                onClicked: { addDialog.close(); root.model.beginCapture("upload") }
+                onClicked: { addDialog.close(); root.model.capture.beginCapture("upload") }
             }
             MacButtonStyle {
                 objectName: "addSessionCancel"
@@ -549,11 +554,11 @@ Item {
         contentItem: CapturePurposeSheet {
             objectName: "capturePurposeSheet"
             radius: 16
-            action: root.model.captureAction !== "" ? root.model.captureAction : "record"
-            onChoose: (purpose) => root.model.choosePurpose(purpose)
-            onCancel: root.model.cancelPurpose()
+            action: root.model.capture.captureAction !== "" ? root.model.capture.captureAction : "record"
+            onChoose: (purpose) => root.model.capture.choosePurpose(purpose)
+            onCancel: root.model.capture.cancelPurpose()
         }
-        onClosed: root.model.purposeSheetDismissed()
+        onClosed: root.model.capture.purposeSheetDismissed()
     }
 
     // The delete or removal confirmation.
