@@ -18,7 +18,10 @@ class QQmlApplicationEngine;
 // With TOVRIN_EXIT_AFTER_FIRST_FRAME set in the environment, the process prints
 // "first frame <ms>" and then "content frame <ms> <screen>" (milliseconds since the process
 // started, the root view's screen) on standard output and ends after the second: the start-up
-// benchmark runs the real binary this way.
+// benchmark runs the real binary this way. With TOVRIN_COUNT_FIRST_FRAME set as well, it prints
+// "content made <files> <Qt's files> <objects> <items> <texts>" after it: the QML files loaded
+// before the content frame (ours, then Qt's; each named on standard error) and the objects,
+// items and texts then in the window.
 namespace FirstFrame {
 
 // Watches the first window the engine creates. Call before engine.load().
