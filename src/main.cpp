@@ -30,6 +30,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -127,16 +129,18 @@ std::optional<int> answerInformationOptions(int argc, char *argv[])
 
 // The window's icon, from our own share/icons at the sizes window lists and switchers draw. By
 // name from the icon theme, the lookup reads every theme's index, and an icon with sizes up to
-// 512 pixels is turned into pixels size by size as the window is made: some 70M instructions
-// before the window could map.
+// 512 pixels is turned into pixels size by size: some 70M instructions.
 QIcon windowIcon()
 {
     const QString file = QCoreApplication::applicationDirPath()
         + QStringLiteral("/../share/icons/hicolor/%1x%1/apps/" TOVRIN_APP_ID ".png");
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48, 64, 128}) {
-        if (QFileInfo::exists(file.arg(size)))
-            icon.addFile(file.arg(size), QSize(size, size));
+        // Named as PNG: a reader left to guess the format asks every image plugin first.
+        QImageReader reader(file.arg(size), "png");
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon.isNull() ? QIcon::fromTheme(QStringLiteral(TOVRIN_APP_ID)) : icon;
 }
@@ -196,10 +200,11 @@ int main(int argc, char *argv[])
     // The window's icon (_NET_WM_ICON on X11) and the tray's, by name from the icon theme. Our own
     // share/icons (the build folder's, or the install prefix's when that is not on the desktop's
     // data path) is searched after the desktop's. The window's is read by name only when our own
-    // files at its sizes are missing (windowIcon).
+    // files at its sizes are missing (windowIcon), and is given once the window shows its screen:
+    // its files are decoded then, not before the window can map.
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths()
                                << QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons"));
-    QApplication::setWindowIcon(windowIcon());
+    FirstFrame::after(&app, [] { QApplication::setWindowIcon(windowIcon()); });
     // Closing the last window asks the composition whether the tray or a recording keeps Tovrin.
     QApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));
