@@ -31,6 +31,8 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -126,6 +128,24 @@ std::optional<int> answerInformationOptions(int argc, char *argv[])
     return std::nullopt;
 }
 
+// The window's icon, from our own share/icons at the sizes window lists and switchers draw. By
+// name from the icon theme, the lookup reads every theme's index, and an icon with sizes up to
+// 512 pixels is turned into pixels size by size: some 70M instructions.
+QIcon windowIcon()
+{
+    const QString file = QCoreApplication::applicationDirPath()
+        + QStringLiteral("/../share/icons/hicolor/%1x%1/apps/" TOVRIN_APP_ID ".png");
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128}) {
+        // Named as PNG: a reader left to guess the format asks every image plugin first.
+        QImageReader reader(file.arg(size), "png");
+        const QImage image = reader.read();
+        if (!image.isNull())
+            icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon.isNull() ? QIcon::fromTheme(QStringLiteral(TOVRIN_APP_ID)) : icon;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -183,10 +203,12 @@ int main(int argc, char *argv[])
     inputMethod.restore();
     // The window's icon (_NET_WM_ICON on X11) and the tray's, by name from the icon theme. Our own
     // share/icons (the build folder's, or the install prefix's when that is not on the desktop's
-    // data path) is searched after the desktop's.
+    // data path) is searched after the desktop's. The window's is read by name only when our own
+    // files at its sizes are missing (windowIcon), and is given once the window shows its screen:
+    // its files are decoded then, not before the window can map.
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths()
                                << QCoreApplication::applicationDirPath() + QStringLiteral("/../share/icons"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(TOVRIN_APP_ID)));
+    FirstFrame::after(&app, [] { QApplication::setWindowIcon(windowIcon()); });
     // Closing the last window asks the composition whether the tray or a recording keeps Tovrin.
     QApplication::setQuitOnLastWindowClosed(false);
     QQuickStyle::setStyle(QStringLiteral("Basic"));

@@ -4,12 +4,17 @@
 #include <QEvent>
 #include <QFile>
 #include <QPointer>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QMutex>
+#include <QSet>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <ctime>
 #include <unistd.h>
@@ -29,6 +34,71 @@ bool watching = false;
 QList<Pending> pending;
 QList<std::function<void(const QString &)>> atContentWork;
 QString contentScreen;
+
+// With TOVRIN_COUNT_FIRST_FRAME set: the QML files the engine loaded before the content frame.
+// It only looks: every address goes on as it came. Asked from the engine's loader thread too.
+class LoadedFiles : public QQmlAbstractUrlInterceptor
+{
+public:
+    QUrl intercept(const QUrl &url, DataType type) override
+    {
+        if (type == QmlFile) {
+            const QMutexLocker lock(&mutex);
+            if (!done)
+                files.insert(url.toString());
+        }
+        return url;
+    }
+    QStringList take()
+    {
+        const QMutexLocker lock(&mutex);
+        done = true;
+        QStringList names(files.cbegin(), files.cend());
+        names.sort();
+        return names;
+    }
+
+private:
+    QMutex mutex;
+    bool done = false;
+    QSet<QString> files;
+};
+LoadedFiles *loadedFiles = nullptr;
+
+// "content made <our files> <Qt's files> <objects> <items> <texts>": what the content frame took
+// to make, the objects those alive in the window then; the files one a line on standard error.
+void printMade(const QQuickWindow *window)
+{
+    if (!loadedFiles || !window)
+        return;
+    int ours = 0;
+    const QStringList names = loadedFiles->take();
+    for (const QString &name : std::as_const(names)) {
+        const bool own = name.startsWith(QLatin1String("qrc:/Tovrin/"));
+        ours += own ? 1 : 0;
+        std::fprintf(stderr, "loaded %s %s\n", own ? "own" : "qt", qPrintable(name));
+    }
+    // By both trees: a view's delegates have a parent item but no parent object.
+    QSet<const QObject *> objects;
+    int items = 0;
+    int texts = 0;
+    const std::function<void(const QObject *)> visit = [&](const QObject *object) {
+        if (!object || objects.contains(object))
+            return;
+        objects.insert(object);
+        texts += object->inherits("QQuickText") ? 1 : 0;
+        for (const QObject *child : object->children())
+            visit(child);
+        if (const auto *item = qobject_cast<const QQuickItem *>(object)) {
+            ++items;
+            for (const QQuickItem *child : item->childItems())
+                visit(child);
+        }
+    };
+    visit(window);
+    std::printf("content made %d %d %lld %d %d\n", ours, int(names.size()) - ours,
+                static_cast<long long>(objects.size()), items, texts);
+}
 
 void runAtContent()
 {
@@ -101,6 +171,7 @@ void contentFrame(QQuickWindow *window, qint64 atMs, double processCpuMs)
         // Processor time tells apart what this process did from what a loaded machine made it wait.
         std::printf("content cpu %.1f %.1f\n", processCpuMs, cpuMs(CLOCK_THREAD_CPUTIME_ID));
         std::printf("content frame %lld %s\n", static_cast<long long>(atMs), screenName(window).constData());
+        printMade(window);
         std::fflush(stdout);
     }
     if (qEnvironmentVariableIsSet("TOVRIN_EXIT_AFTER_FIRST_FRAME")) {
@@ -192,11 +263,16 @@ public:
 
 namespace FirstFrame {
 
-void watch(QQmlApplicationEngine &)
+void watch(QQmlApplicationEngine &engine)
 {
     if (watching)
         return;
     watching = true;
+    // Only when asked: the engine then hands it every address it resolves.
+    if (qEnvironmentVariableIsSet("TOVRIN_COUNT_FIRST_FRAME")) {
+        loadedFiles = new LoadedFiles;
+        engine.addUrlInterceptor(loadedFiles);
+    }
     qApp->installEventFilter(new ShowWatch);
     QTimer::singleShot(graceMs, qApp, runPending);
 }

@@ -21,6 +21,10 @@ class QQmlApplicationEngine;
 // benchmark runs the real binary this way. With TOVRIN_REPORT_START instead, it prints the same
 // lines, then "deferred work done" once the work waiting for the content frame has run, and
 // keeps running: the start tests watch the real binary this way.
+// With TOVRIN_COUNT_FIRST_FRAME set as well, it prints
+// "content made <files> <Qt's files> <objects> <items> <texts>" after it: the QML files loaded
+// before the content frame (ours, then Qt's; each named on standard error) and the objects,
+// items and texts then in the window.
 namespace FirstFrame {
 
 // Watches the first window the engine creates. Call before engine.load().

@@ -254,7 +254,7 @@ private slots:
                                       << QStringList{"AccountPageHost.qml", "AccountSignedInPage.qml", "HomeView.qml",
                                                      "AccountEmailForm.qml", "AccountForgotForm.qml",
                                                      "AccountSpinner.qml", "MacGateSheetPopup.qml",
-                                                     "MacTermsSheetPopup.qml"}
+                                                     "MacTermsSheetPopup.qml", "SidebarPanel.qml"}
                                       << true;
         QTest::newRow("home") << true << "HomeView.qml"
                               << QStringList{"HomeCaptureDialogs.qml", "HomeSignInAlert.qml", "MacNotificationList.qml",
@@ -266,7 +266,11 @@ private slots:
                                              "NavigationStandInPage.qml", "TovrinLinkNoticeDialog.qml",
                                              "MacHomeRecordingCard.qml", "MacRecordingCard.qml", "CompactWaveform.qml",
                                              "StartProblemCard.qml", "MacUnsavedRecordingsCard.qml",
-                                             "MacLocalRecordingsList.qml", "HomeNeedsAttentionPopup.qml"}
+                                             "MacLocalRecordingsList.qml", "HomeNeedsAttentionPopup.qml",
+                                             // Popups and tooltips, made when they first open.
+                                             "MacLanguagePopover.qml", "MacContentLanguageMenu.qml",
+                                             "MacNotificationPopover.qml", "MacPopoverBackground.qml",
+                                             "MacHoverTipLabel.qml", "TovrinLinkOpenerView.qml"}
                               << false;
     }
     void rootViewLoadsOnlyWhatItShows()

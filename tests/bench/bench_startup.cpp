@@ -28,6 +28,9 @@
 //                                for S seconds (default 30): its page faults, each with the
 //                                address it touched, in DIR (scripts/order-startup-code reads
 //                                them as well)
+//   bench_startup --counts       one run of each, and one under callgrind: the QML files it loaded,
+//                                the objects in its window and the instructions it ran to its
+//                                content frame (TOVRIN_BENCH_FILES=1 lists the files)
 //   bench_startup --smoke        one run of each; checks that each reaches its first frame and
 //                                then its content, the screen it should, and that tovrin starts without the
 //                                libraries it loads on first use (ctest runs this; no timing check)
@@ -232,7 +235,15 @@ struct Run
     double mainCpuMs = 0;     // its main thread's
     qint64 selfMs = -1;       // the first frame as the process counts it (10 ms steps)
     QString screen;           // the root view's screen in the content frame, when it has one
+    QList<qint64> made;       // with counts asked for: files (ours, Qt's), objects, items, texts
     QString failure;
+};
+
+// How a run is started besides its case: under a wrapper (callgrind), counting what it makes.
+struct Start
+{
+    QStringList wrapper;
+    bool counts = false;
 };
 
 struct Case
@@ -264,7 +275,7 @@ QString memoryFolder()
 // The warm-up run starts in the case's home itself, and every timed run in a fresh copy of what
 // it left there: a returning user's home, where what a first start writes once (the time the
 // new-sessions count starts from, for one) is already written.
-Run runOnce(const Case &c, const QString &scratch, bool warmUp)
+Run runOnce(const Case &c, const QString &scratch, bool warmUp, const Start &start = {})
 {
     Run run;
     QTemporaryDir dir(scratch + QStringLiteral("/run-XXXXXX"));
@@ -282,10 +293,14 @@ Run runOnce(const Case &c, const QString &scratch, bool warmUp)
     }
 
     QProcess process;
-    process.setProcessEnvironment(home.environment());
+    QProcessEnvironment env = home.environment();
+    if (start.counts)
+        env.insert(QStringLiteral("TOVRIN_COUNT_FIRST_FRAME"), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setProgram(c.program);
-    process.setArguments(c.arguments ? c.arguments() : QStringList());
+    const QStringList arguments = c.arguments ? c.arguments() : QStringList();
+    process.setProgram(start.wrapper.isEmpty() ? c.program : start.wrapper.first());
+    process.setArguments(start.wrapper.isEmpty() ? arguments : start.wrapper.mid(1) + QStringList{c.program} + arguments);
     QElapsedTimer clock;
     clock.start();
     process.start();
@@ -324,6 +339,20 @@ Run runOnce(const Case &c, const QString &scratch, bool warmUp)
     run.cpuMs = lineOf("content cpu").split(' ').value(2).toDouble();
     run.mainCpuMs = lineOf("content cpu").split(' ').value(3).toDouble();
     run.screen = QString::fromUtf8(lineOf("content frame").split(' ').value(3));
+    if (start.counts) {
+        // Printed right after the content frame's line.
+        if (!process.waitForFinished(30000))
+            process.kill();
+        out += process.readAllStandardOutput();
+        const QList<QByteArray> made = lineOf("content made").split(' ');
+        for (qsizetype i = 2; i < made.size(); ++i)
+            run.made.append(made[i].toLongLong());
+        if (run.made.size() != 5)
+            run.failure = QStringLiteral("printed no \"content made\" line");
+        if (qEnvironmentVariableIsSet("TOVRIN_BENCH_FILES"))
+            std::fputs(process.readAllStandardError().constData(), stdout);
+        return run;
+    }
     if (!process.waitForFinished(30000)) {
         process.kill();
         process.waitForFinished();
@@ -574,6 +603,47 @@ int profileStarts(const QList<Case> &cases, const QString &scratch, const QStrin
     return result;
 }
 
+// Each case once as it runs and once under callgrind, to its content frame: the QML files it
+// loaded and the objects in its window then, and the instructions it ran to get there (all
+// threads). Counts, unlike times, do not move with the machine's load.
+int countStarts(const QList<Case> &cases, const QString &scratch)
+{
+    std::printf("to the content frame: QML files loaded (ours + Qt's), objects, items and texts in the window,"
+                " instructions (all threads, callgrind)\n");
+    for (const Case &c : cases) {
+        // A first start in the case's home, as a returning user's.
+        runOnce(c, scratch, !c.templateHome.isEmpty());
+        const Run counted = runOnce(c, scratch, false, Start{{}, true});
+        if (!counted.failure.isEmpty()) {
+            std::printf("%s: %s\n", qPrintable(c.name), qPrintable(counted.failure));
+            return 1;
+        }
+        QTemporaryDir profiles(scratch + QStringLiteral("/callgrind-XXXXXX"));
+        const Run profiled = runOnce(c, scratch, false,
+                                     Start{{QStringLiteral("valgrind"), QStringLiteral("--tool=callgrind"),
+                                            QStringLiteral("--callgrind-out-file=") + profiles.filePath(QStringLiteral("%p")),
+                                            QStringLiteral("--dump-line=no"), QStringLiteral("--dump-instr=no")},
+                                           false});
+        // The program's own profile (a child forked without an exec leaves one too): the largest.
+        qint64 instructions = -1;
+        for (const QFileInfo &file : QDir(profiles.path()).entryInfoList(QDir::Files)) {
+            QFile f(file.filePath());
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (QByteArray line = f.readLine(); !line.isEmpty(); line = f.readLine()) {
+                if (line.startsWith("summary:") || line.startsWith("totals:"))
+                    instructions = std::max(instructions, line.mid(line.indexOf(':') + 1).trimmed().toLongLong());
+            }
+        }
+        std::printf("  %-36s %3lld + %2lld files, %5lld objects, %4lld items, %4lld texts, %7.1fM instructions%s\n",
+                    qPrintable(c.name), counted.made[0], counted.made[1], counted.made[2], counted.made[3],
+                    counted.made[4], instructions / 1e6,
+                    profiled.failure.isEmpty() ? "" : qPrintable(QStringLiteral(" (under callgrind: %1)").arg(profiled.failure)));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 // Under perf at full speed, where callgrind's slower clock can send a start down another path (a
 // reply that comes sooner, a wait that never happens): its page faults with the address each
 // touched, in DIR/<signed-out|signed-in>.perf. The program runs from a copy on a tmpfs, whose
@@ -664,6 +734,9 @@ int main(int argc, char *argv[])
         const int seconds = args.value(i + 2).toInt() > 0 ? args.value(i + 2).toInt() : 30;
         return profileStarts(cases, scratch.path(), QDir(args.value(i + 1)).absolutePath(), seconds);
     }
+
+    if (args.contains(QStringLiteral("--counts")))
+        return countStarts(cases, scratch.path());
 
     if (const qsizetype i = args.indexOf(QStringLiteral("--faults")); i >= 0) {
         for (const Case &c : cases)

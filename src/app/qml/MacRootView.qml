@@ -26,16 +26,22 @@ Item {
     FocusReveal {}
 
     // Until the first screen is made: the signed-in shell's sidebar and separator where the
-    // home screen draws them, so the window's first frames already have its layout.
+    // home screen draws them, so the window's first frames already have its layout. Made only
+    // while the home screen is the one coming, and by address, so a signed-out start neither
+    // loads nor makes it.
     Item {
+        id: outline
         objectName: "shellOutline"
         anchors.fill: parent
         visible: content.item === null && content.screen === MacRootViewModel.Home
-        SidebarPanel {
+        Loader {
             id: outlinePanel
             height: parent.height
+            active: outline.visible
+            source: "qrc:/Tovrin/App/SidebarPanel.qml"
         }
         Rectangle {
+            visible: outlinePanel.item !== null
             x: outlinePanel.width
             width: 1
             height: parent.height

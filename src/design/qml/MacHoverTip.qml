@@ -13,7 +13,9 @@ Item {
     property string text
     property string side: "right"
     property int delay: 600
-    property MacToolTip tip: null
+    // Made by address: the tooltip's popup types load with the first tip shown, not with
+    // every item that may show one.
+    property QtObject tip: null
     // A press on the item puts its tip away until the pointer leaves: the tip never stays over
     // what the click opened.
     property bool pressedSinceShown: false
@@ -21,7 +23,7 @@ Item {
     function follow() {
         const wanted = hover.shown && !hover.pressedSinceShown && hover.text !== ""
         if (wanted && hover.tip === null) {
-            hover.tip = maker.createObject(hover) as MacToolTip
+            hover.tip = Qt.createComponent("MacHoverTipLabel.qml").createObject(hover, { hover: hover })
         } else if (!wanted && hover.tip !== null) {
             hover.tip.destroy()
             hover.tip = null
@@ -64,15 +66,4 @@ Item {
         }
     }
 
-    Component {
-        id: maker
-        MacToolTip {
-            objectName: "hoverTip"
-            delay: hover.delay
-            text: hover.text
-            x: hover.side === "right" ? hover.width + 16 : (hover.width - width) / 2
-            y: hover.side === "right" ? (hover.height - height) / 2 : hover.height + 6
-            Component.onCompleted: open()
-        }
-    }
 }

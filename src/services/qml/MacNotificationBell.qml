@@ -1,6 +1,5 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Tovrin.Design
 import Tovrin.Services
 
@@ -16,7 +15,7 @@ Item {
     implicitWidth: 28
     implicitHeight: 28
 
-    AbstractButton {
+    T.AbstractButton {
         id: button
         objectName: "bellButton"
         anchors.fill: parent
@@ -60,11 +59,13 @@ Item {
         y: -1
     }
 
-    // The inbox's popover is made the first time it opens, and then kept.
-    property Popup popover: null
+    // The inbox's popover is made the first time it opens, and then kept; by address, so its
+    // types load then, not with the sidebar.
+    property T.Popup popover: null
     onIsOpenChanged: {
         if (bell.isOpen && bell.popover === null)
-            bell.popover = popoverMaker.createObject(bell) as Popup
+            bell.popover = Qt.createComponent("MacNotificationPopover.qml").createObject(
+                        bell, { bell: bell, button: button }) as T.Popup
         if (bell.popover !== null) {
             if (bell.isOpen)
                 bell.popover.open()
@@ -72,42 +73,4 @@ Item {
                 bell.popover.close()
         }
     }
-
-    // Beside the bell rather than under it, so it leaves the sidebar's rows uncovered; modal
-    // (without dimming), so a click outside only closes it and never lands on what lies below.
-    // qmllint disable unqualified
-    Component {
-        id: popoverMaker
-        Popup {
-            id: popover
-            parent: bell
-            objectName: "notificationPopover"
-            x: bell.width + 12
-            y: 0
-            margins: 8
-            padding: 1
-            modal: true
-            dim: false
-            focus: true
-            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-            // The keyboard comes back to the bell, however the inbox closed: Escape leaves the user
-            // where they opened it. A ring shows only when the keyboard opened it.
-            property bool openedFromKeyboard: false
-            onAboutToShow: openedFromKeyboard = button.visualFocus
-            onClosed: {
-                bell.isOpen = false
-                if (button.visible && button.enabled)
-                    button.forceActiveFocus(popover.openedFromKeyboard ? Qt.TabFocusReason : Qt.PopupFocusReason)
-            }
-            background: MacPopoverBackground { radius: 10 }
-            // The list lives only while shown, so each opening loads the inbox again. It is loaded
-            // by address when first shown: its types do not load with the bell.
-            contentItem: Loader {
-                active: popover.visible
-                Component.onCompleted: setSource("MacNotificationList.qml",
-                                                 { inbox: bell.inbox, close: function () { bell.isOpen = false } })
-            }
-        }
-    }
-    // qmllint enable unqualified
 }

@@ -1,6 +1,5 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import Tovrin.Account
 import Tovrin.Design
 import Tovrin.Settings
@@ -46,44 +45,22 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: buttonModel.tap()
     }
-    ToolTip.visible: area.containsMouse && !buttonModel.isOpen
-    ToolTip.delay: 600
-    ToolTip.text: "Content language"
-
-    // The menu is made the first time it opens, and then kept.
-    property Popup popover: null
-    // qmllint disable unqualified
-    Component {
-        id: popoverMaker
-        Popup {
-            id: popover
-            parent: button
-            objectName: "languagePopover"
-            x: button.width - width
-            y: button.height + 8
-            padding: 0
-            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
-            // Opened from the keyboard, Tab walks its languages.
-            focus: true
-            onClosed: buttonModel.isOpen = false
-            background: Rectangle {
-                radius: 12
-                color: TovrinColor.card
-                border.width: 1
-                border.color: TovrinColor.border
-            }
-            contentItem: MacContentLanguageMenu {
-                current: buttonModel.current
-                onPicked: function (code) { buttonModel.pick(code) }
-            }
-        }
+    MacHoverTip {
+        anchors.fill: parent
+        shown: area.containsMouse && !buttonModel.isOpen
+        side: "below"
+        text: "Content language"
     }
-    // qmllint enable unqualified
+
+    // The menu is made the first time it opens, and then kept; by address, so its types load
+    // then, not with the screen.
+    property T.Popup popover: null
     Connections {
         target: buttonModel
         function onIsOpenChanged() {
             if (buttonModel.isOpen && button.popover === null)
-                button.popover = popoverMaker.createObject(button) as Popup
+                button.popover = Qt.createComponent("MacLanguagePopover.qml").createObject(
+                            button, { button: button, buttonModel: buttonModel }) as T.Popup
             if (button.popover === null)
                 return
             if (buttonModel.isOpen)

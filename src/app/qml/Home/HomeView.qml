@@ -163,8 +163,12 @@ Item {
         function onStackChanged() { root.follow() }
     }
 
-    TovrinLinkOpenerView {
-        navigator: root.navigator
+    // Made when a link first waits to be opened (one given at start included), and kept.
+    OnDemandLoader {
+        address: "qrc:/Tovrin/App/TovrinLinkOpenerView.qml"
+        wanted: AppServices.linkInbox !== null
+                && (AppServices.linkInbox.hasTarget || AppServices.linkInbox.notice !== "")
+        properties: ({ navigator: root.navigator })
     }
 
     // The capture entry's dialogs (the purpose sheet, the file dialog, the sign-in alert) are
