@@ -262,6 +262,7 @@ SidebarPanel {
                 onPinToggled: root.model.togglePin(sessionRow.key)
                 onDeleteRequested: root.model.requestDelete(sessionRow.key)
             }
+            ListTabOrder { view: sessionsList }
             HoverHandler {
                 onHoveredChanged: root.model.pointerOnSessions = hovered
             }
@@ -321,6 +322,7 @@ SidebarPanel {
             Layout.minimumHeight: visible ? root.model.projectsMinHeight : 0
             Layout.maximumHeight: visible ? root.model.projectsHeight : 0
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ListTabOrder { view: projectsList }
             // One item per row: a lecture's add row or an item row, whichever the row's kind is.
             delegate: Item {
                 id: slot
@@ -571,6 +573,12 @@ SidebarPanel {
             onSheetChanged: showSheet()
             Component.onCompleted: showSheet()
         }
+    }
+
+    // Closed, the confirmation gives the keyboard back to the row whose menu asked for it.
+    FocusReturn {
+        shown: deletePopup.visible
+        within: deletePopup.contentItem
     }
 
     // The new project or class sheet, made the first time it is asked for and then kept.
