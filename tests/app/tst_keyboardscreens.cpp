@@ -11,8 +11,13 @@
 #include "ScreenHarness.h"
 #include "ShellScreensFixture.h"
 
+#include "TempFolders.h"
+
 #include "app/MacRootViewModel.h"
+#include "app/PermissionsModel.h"
 #include "navigation/Destination.h"
+#include "platform/AudioFake.h"
+#include "platform/Defaults.h"
 #include "services/MacSettings.h"
 
 #include <QAccessible>
@@ -70,6 +75,32 @@ class TestKeyboardScreens : public QObject
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(screens.window(), key, modifiers);
+    }
+    // Tab until the item holds the focus; false when a round of the window never reaches it.
+    bool tabTo(QQuickItem *item)
+    {
+        for (int i = 0; i < 150 && item && focused() != item; ++i)
+            press(Qt::Key_Tab);
+        return item && focused() == item;
+    }
+    // The name of the first dialog a screen reader finds in the item or under it, if named.
+    static QString namedDialogUnder(QQuickItem *item)
+    {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item);
+        if (a && a->role() == QAccessible::Dialog && !a->text(QAccessible::Name).isEmpty())
+            return a->text(QAccessible::Name);
+        for (QQuickItem *child : item->childItems()) {
+            const QString found = namedDialogUnder(child);
+            if (!found.isEmpty())
+                return found;
+        }
+        return {};
+    }
+    // The open menu's entry that holds the focus, by its text.
+    QString focusedEntry() const
+    {
+        QQuickItem *item = focused();
+        return item && item->inherits("QQuickMenuItem") ? item->property("text").toString() : QString();
     }
 
     // One full round of Tab from where the focus is; each stop lies inside the window, clear of
@@ -234,6 +265,8 @@ private slots:
         QTRY_VERIFY(screens.isShown(QStringLiteral("consentScroller")));
         QQuickItem *gate = screens.find(QStringLiteral("gateSheet"));
         QVERIFY(gate);
+        // A screen reader finds the gate as a dialog by its name.
+        QVERIFY(namedDialogUnder(gate) == QStringLiteral("How Tovrin uses AI"));
         const QRectF window(QPointF(), screens.window()->size());
         QStringList stops;
         for (int i = 0; i < 6; ++i) {
@@ -453,11 +486,23 @@ Item {
         QVERIFY(ringShown(trigger));
         press(Qt::Key_Space);
         QTRY_VERIFY(trigger->property("menu").value<QObject *>());
+        // The first entry takes the focus as the menu opens.
+        QTRY_COMPARE(focusedEntry(), QStringLiteral("First"));
         press(Qt::Key_Down);
-        press(Qt::Key_Down);
+        QCOMPARE(focusedEntry(), QStringLiteral("Second"));
         press(Qt::Key_Return);
         QTRY_COMPARE(root->property("chosen").toInt(), 2);
         QTRY_VERIFY(!trigger->property("menu").value<QObject *>());
+        // The keyboard is back on the trigger, with its ring, after a choice and after Escape.
+        QCOMPARE(focused(), trigger);
+        QVERIFY(ringShown(trigger));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(focusedEntry(), QStringLiteral("First"));
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!trigger->property("menu").value<QObject *>());
+        QCOMPARE(focused(), trigger);
+        QVERIFY(ringShown(trigger));
+        QCOMPARE(root->property("chosen").toInt(), 2);
 
         // With text, the clear button comes between the field and the trigger.
         field->forceActiveFocus(Qt::TabFocusReason);
@@ -522,6 +567,312 @@ Item {
         QVERIFY(!search->hasActiveFocus());
         press(Qt::Key_F, Qt::ControlModifier);
         QVERIFY(search->hasActiveFocus());
+    }
+
+    // Return and keypad Enter press the focused button or row, as Space does: a sidebar row, a
+    // section's heading, the bell.
+    void returnPressesTheFocusedButtonOrRow()
+    {
+        QVERIFY(showShell());
+        QVERIFY(tabTo(screens.find(QStringLiteral("calendarRow"))));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(shell->navigator.current().kind, Destination::Kind::Calendar);
+        QVERIFY(tabTo(screens.find(QStringLiteral("sessionsHeadingButton"))));
+        press(Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_COMPARE(shell->navigator.current().kind, Destination::Kind::Sessions);
+        QQuickItem *bell = screens.find(QStringLiteral("bellButton"));
+        QVERIFY(tabTo(bell));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(screens.isShown(QStringLiteral("notificationPopover")));
+        press(Qt::Key_Escape);
+        QTRY_COMPARE(focused(), bell);
+    }
+
+    // The permissions screen's continue button is its default action: Return finishes the setup
+    // from the screen's opening and on the focused button.
+    void returnContinuesThePermissionsScreen_data()
+    {
+        QTest::addColumn<bool>("tabFirst");
+        QTest::newRow("at the opening") << false;
+        QTest::newRow("on the button") << true;
+    }
+    void returnContinuesThePermissionsScreen()
+    {
+        QFETCH(bool, tabFirst);
+        TempFolders folders;
+        Defaults defaults(folders.path(QStringLiteral("defaults.ini")));
+        FakeAudioBackend audio;
+        audio.hasMonitor = false;
+        PermissionsModel permissions(&audio, &defaults);
+        QVERIFY(!permissions.isDone());
+        QVERIFY(screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("PermissionsView"),
+                             {{"permissions", QVariant::fromValue<QObject *>(&permissions)}}, QSize(1320, 880)));
+        if (tabFirst) {
+            QQuickItem *button = screens.find(QStringLiteral("continueButton"));
+            QVERIFY(tabTo(button));
+            QVERIFY(ringShown(button));
+        }
+        press(Qt::Key_Return);
+        QTRY_VERIFY(permissions.isDone());
+        QVERIFY(screens.reset());
+    }
+
+    // A session's tabs and a project's are Tab stops that Space and Return choose, and Ctrl+Tab,
+    // Ctrl+PgDown (forward), Ctrl+Shift+Tab and Ctrl+PgUp (back) walk round them; a focused tab
+    // hands its focus to the tab chosen.
+    void ctrlTabWalksTheTabs_data()
+    {
+        QTest::addColumn<QByteArray>("qml");
+        QTest::addColumn<QList<int>>("values");
+        QTest::addColumn<QStringList>("titles");
+        // The session's bar chooses by tab (not by place), the project's by place.
+        QTest::newRow("session") << QByteArray(R"(
+import QtQuick
+import Tovrin.Sessions
+Item {
+    property int chosen: 10
+    SessionDetailTabs {
+        objectName: "bar"
+        width: 640
+        tabs: [{ tab: 10, title: "Overview", barId: "tab-10" }, { tab: 11, title: "Decisions", barId: "tab-11" },
+               { tab: 12, title: "Transcript", barId: "tab-12" }]
+        selectedTab: parent.chosen
+        onTabChosen: tab => parent.chosen = tab
+    }
+})") << QList<int>{10, 11, 12} << QStringList{"Overview", "Decisions", "Transcript"};
+        QTest::newRow("project") << QByteArray(R"(
+import QtQuick
+import Tovrin.Projects
+Item {
+    property int chosen: 0
+    ProjectDetailTabs {
+        objectName: "bar"
+        width: 640
+        height: 40
+        titles: ["Overview", "Contributions", "Timeline"]
+        selectedTab: parent.chosen
+        onTabChosen: tab => parent.chosen = tab
+    }
+})") << QList<int>{0, 1, 2} << QStringList{"Overview", "Contributions", "Timeline"};
+    }
+    void ctrlTabWalksTheTabs()
+    {
+        QFETCH(QByteArray, qml);
+        QFETCH(QList<int>, values);
+        QFETCH(QStringList, titles);
+        QVERIFY(screens.loadQml(qml, {}, QSize(700, 120)));
+        QQuickItem *root = screens.root();
+        const auto chosen = [root] { return root->property("chosen").toInt(); };
+        struct Step
+        {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int expected;
+        };
+        for (const Step &step : {Step{Qt::Key_Tab, Qt::ControlModifier, values[1]},
+                                 Step{Qt::Key_PageDown, Qt::ControlModifier, values[2]},
+                                 Step{Qt::Key_Tab, Qt::ControlModifier, values[0]},
+                                 Step{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, values[2]},
+                                 Step{Qt::Key_PageUp, Qt::ControlModifier, values[1]},
+                                 Step{Qt::Key_PageUp, Qt::ControlModifier, values[0]}}) {
+            press(step.key, step.modifiers);
+            QCOMPARE(chosen(), step.expected);
+        }
+        // Tab reaches each tab in turn, with its ring; Space and Return choose it.
+        QStringList stops;
+        for (int i = 0; i < 3; ++i) {
+            press(Qt::Key_Tab);
+            QQuickItem *tab = focused();
+            QVERIFY(tab);
+            QVERIFY2(ringShown(tab), qPrintable(nameOf(tab)));
+            stops << nameOf(tab);
+        }
+        QCOMPARE(stops, titles);
+        press(Qt::Key_Space);
+        QCOMPARE(chosen(), values[2]);
+        press(Qt::Key_Backtab);
+        press(Qt::Key_Return);
+        QCOMPARE(chosen(), values[1]);
+        // From a focused tab, Ctrl+Tab moves the focus with the choice.
+        QQuickItem *from = focused();
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(chosen(), values[2]);
+        QVERIFY(focused() != from && ringShown(focused()));
+        QCOMPARE(nameOf(focused()), stops[2]);
+    }
+
+    // A sidebar row's own menu opens from the keyboard (the Menu key, Shift+F10) on its first
+    // entry, which holds the focus a screen reader reads; Escape gives the focus back to the row. A choice that
+    // asks for a confirmation gives it back once the confirmation closes. A right click on the
+    // row opens the same menu.
+    void menuKeyOpensARowsMenu()
+    {
+        QVERIFY(showShell());
+        QQuickItem *row = screens.find(QStringLiteral("sessionRow:s1"));
+        QVERIFY(row);
+        QVERIFY(tabTo(row));
+        // The row's first entry: "Pin" where the row can be pinned, else "Delete".
+        const QString first = row->property("hasPin").toBool() ? QStringLiteral("Pin") : QStringLiteral("Delete");
+        for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+            press(modifiers == Qt::NoModifier ? Qt::Key_Menu : Qt::Key_F10, modifiers);
+            QTRY_COMPARE(focusedEntry(), first);
+            if (modifiers == Qt::NoModifier)
+                QVERIFY(screens.screenshot(QStringLiteral("keyboard-row-menu")));
+            press(Qt::Key_Escape);
+            QTRY_COMPARE(focused(), row);
+            QVERIFY(ringShown(row));
+        }
+        // Delete, then Escape on its confirmation.
+        press(Qt::Key_Menu);
+        QTRY_COMPARE(focusedEntry(), first);
+        if (first != QStringLiteral("Delete"))
+            press(Qt::Key_Down);
+        QCOMPARE(focusedEntry(), QStringLiteral("Delete"));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(screens.isShown(QStringLiteral("sidebar-delete-confirm")));
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!screens.isShown(QStringLiteral("sidebar-delete-confirm")));
+        QTRY_COMPARE(focused(), row);
+
+        const QPointF at = row->mapToScene(QPointF(row->width() / 3, row->height() / 2));
+        QTest::mouseClick(screens.window(), Qt::RightButton, {}, at.toPoint());
+        QTRY_VERIFY(row->property("isMenuOpen").toBool());
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!row->property("isMenuOpen").toBool());
+    }
+
+    // A sheet over the page takes the keyboard: Tab walks its controls and never the page under
+    // it; Escape gives the focus back to the button that opened it, with its ring.
+    void sheetKeepsAndGivesBackTheKeyboard()
+    {
+        QVERIFY(screens.loadQml(R"(
+import QtQuick
+import Tovrin.Design
+Item {
+    id: page
+    property bool open: false
+    MacButtonStyle { objectName: "opener"; x: 20; y: 20; text: "Members"; onClicked: page.open = true }
+    MacButtonStyle { objectName: "behind"; x: 20; y: 60; text: "Behind" }
+    MacSheetLayer {
+        host: page
+        shown: page.open
+        MacSheet {
+            objectName: "sheet"
+            anchors.centerIn: parent
+            width: 320
+            height: 220
+            title: "Members"
+            onClose: page.open = false
+            MacTextField { objectName: "field"; x: 20; y: 20; width: 200; prompt: "Email" }
+        }
+    }
+}
+)",
+                                {}, QSize(640, 480)));
+        QQuickItem *opener = screens.find(QStringLiteral("opener"));
+        QVERIFY(tabTo(opener));
+        press(Qt::Key_Return);
+        QTRY_VERIFY(screens.isShown(QStringLiteral("sheet")));
+        QQuickItem *sheet = screens.find(QStringLiteral("sheet"));
+        QCOMPARE(nameOf(sheet), QStringLiteral("Members"));
+        for (int i = 0; i < 6; ++i) {
+            press(i % 3 == 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+            QVERIFY2(focused() && sheet->isAncestorOf(focused()),
+                     qPrintable(QStringLiteral("Tab %1 left the sheet for %2 %3").arg(i).arg(
+                         focused() ? QString::fromUtf8(focused()->metaObject()->className()) : QString(),
+                         focused() ? focused()->objectName() : QString())));
+        }
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!screens.isShown(QStringLiteral("sheet")));
+        QCOMPARE(focused(), opener);
+        QVERIFY(ringShown(opener));
+    }
+
+    // The settings panel opened by a click on the account button gives the focus to that button
+    // when Escape closes it; opened with Return, the button has its ring again.
+    void closingSettingsOpenedByAClickGivesTheFocusToItsButton()
+    {
+        auto *model = new MacRootViewModel(this);
+        model->setInputs({.signedIn = true});
+        QVERIFY(screens.load(QStringLiteral("Tovrin.App"), QStringLiteral("MacRootView"),
+                             {{"model", QVariant::fromValue<QObject *>(model)}, {"bootstrap", false}}, QSize(1320, 880)));
+        QTRY_VERIFY(named(QStringLiteral("Account and settings")));
+        QQuickItem *account = named(QStringLiteral("Account and settings"));
+        QVERIFY(screens.click(account));
+        QTRY_VERIFY(MacSettings::shared().isOpen());
+        QTRY_VERIFY(screens.find(QStringLiteral("settingsPanel"))->hasActiveFocus());
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!MacSettings::shared().isOpen());
+        QTRY_COMPARE(focused(), account);
+
+        press(Qt::Key_Return);
+        QTRY_VERIFY(MacSettings::shared().isOpen());
+        QTRY_VERIFY(screens.find(QStringLiteral("settingsPanel"))->hasActiveFocus());
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!MacSettings::shared().isOpen());
+        QTRY_COMPARE(focused(), account);
+        QVERIFY(ringShown(account));
+    }
+
+    // After the sidebar's session list has scrolled, Tab still walks its rows in their order:
+    // two full rounds of Tab reach the same rows, each round from the top row down.
+    void tabFollowsTheRowsAfterTheListScrolled()
+    {
+        ShellScreensFixture::Options many = ShellScreensFixture::weeklyPlanning();
+        for (int i = 2; i <= 24; ++i) {
+            many.sessions.append(NativeSessionRecord::fromBackendSession(QJsonObject{
+                {"id", QStringLiteral("s%1").arg(i)}, {"title", QStringLiteral("Session %1").arg(i)},
+                {"createdAt", QStringLiteral("2026-03-01T%1:00:00Z").arg(i - 2, 2, 10, QLatin1Char('0'))}, {"ownerUserId", "me"}}));
+        }
+        shell.reset();
+        shell = std::make_unique<ShellScreensFixture>(many);
+        QVERIFY(shell->show(screens, QSize(1093, 614)));
+        QQuickItem *list = screens.find(QStringLiteral("sessionsList"));
+        QVERIFY(list);
+        QVERIFY2(list->property("contentHeight").toReal() > list->height() * 2, "the list does not scroll");
+        QQuickItem *home = screens.find(QStringLiteral("homeRow"));
+        QVERIFY(tabTo(home));
+        QList<QStringList> rounds;
+        for (int round = 0; round < 2; ++round) {
+            QStringList rows;
+            qreal lastY = -1;
+            for (int i = 0; i < 200; ++i) {
+                press(Qt::Key_Tab);
+                QQuickItem *item = focused();
+                QVERIFY(item);
+                if (item == home)
+                    break;
+                if (!item->objectName().startsWith(QStringLiteral("sessionRow:")))
+                    continue;
+                // The row's place in the list's content: each stop lies below the last.
+                QVERIFY2(item->y() > lastY, qPrintable(QStringLiteral("round %1: %2 out of order after %3")
+                                                       .arg(round + 1).arg(nameOf(item), rows.join(QStringLiteral(", ")))));
+                lastY = item->y();
+                rows << nameOf(item);
+            }
+            QCOMPARE(focused(), home);
+            rounds << rows;
+        }
+        // Every row of the list, the ones below its fold too.
+        QCOMPARE(rounds[0].size(), list->property("count").toInt());
+        QVERIFY(rounds[0].size() > 12);
+        QCOMPARE(rounds[1], rounds[0]);
+        // Backtab walks them back in the opposite order, from the bottom row up.
+        QStringList back;
+        qreal lastY = std::numeric_limits<qreal>::max();
+        for (int i = 0; i < 200; ++i) {
+            press(Qt::Key_Backtab);
+            QQuickItem *item = focused();
+            QVERIFY(item);
+            if (item == home)
+                break;
+            if (!item->objectName().startsWith(QStringLiteral("sessionRow:")))
+                continue;
+            QVERIFY2(item->y() < lastY, qPrintable(nameOf(item) + QStringLiteral(" out of order after ") + back.join(QStringLiteral(", "))));
+            lastY = item->y();
+            back.prepend(nameOf(item));
+        }
+        QCOMPARE(back, rounds[0]);
     }
 };
 

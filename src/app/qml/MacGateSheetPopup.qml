@@ -6,10 +6,14 @@ import Tovrin.Design
 import Tovrin.Services
 
 // The age or AI-data gate over the window: it cannot be closed from outside, only by passing it.
-Popup {
+// A dialog for its title: a screen reader hears the gate by it (the page draws its own heading).
+Dialog {
     id: gateSheet
     required property MacRootViewModel model
     objectName: "gateSheet"
+    title: gateSheet.model.gateSheet === MacRootViewModel.AgeGate ? "Your date of birth" : "How Tovrin uses AI"
+    header: null
+    footer: null
     parent: Overlay.overlay
     visible: true
     modal: true

@@ -12,6 +12,8 @@ Item {
     Component.onCompleted: {
         permissions.startWatching()
         permissions.requestAll()
+        // Return is the screen's default action (continue) before any Tab.
+        root.forceActiveFocus()
     }
     Component.onDestruction: permissions.stopWatching()
 
@@ -234,4 +236,5 @@ Item {
         Item { Layout.fillHeight: true }
     }
     Keys.onReturnPressed: root.permissions.finish()
+    Keys.onEnterPressed: root.permissions.finish()
 }

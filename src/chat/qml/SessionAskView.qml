@@ -213,11 +213,7 @@ Item {
                                 list.forceActiveFocus()
                                 root.model.send(chip.modelData)
                             }
-                            MouseArea {
-                                anchors.fill: parent
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: chip.ask()
-                            }
+                            onActivated: chip.ask()
                         }
                     }
                 }

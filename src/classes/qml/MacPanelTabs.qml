@@ -31,6 +31,12 @@ Row {
             Accessible.name: modelData.title
             Accessible.selected: selected
             Accessible.onPressAction: root.chosen(item.modelData.value)
+            // A Tab stop that Space and Return choose.
+            activeFocusOnTab: true
+            Keys.onSpacePressed: root.chosen(item.modelData.value)
+            Keys.onReturnPressed: root.chosen(item.modelData.value)
+            Keys.onEnterPressed: root.chosen(item.modelData.value)
+            FocusRing { target: item; radius: 4 }
 
             Text {
                 id: label

@@ -1,11 +1,14 @@
 import QtQuick
+import Tovrin.Design
 
 // Scrolls every view the focused item sits in so that it shows: Tab never walks into a list's
 // hidden rows or below a page's fold, where neither the item nor its focus ring could be seen.
-// One of these lies in the window's content.
+// One of these lies in the window's content; it also makes the desktop's keys (Return on a
+// button, ...) answer in every window of the application.
 Item {
     id: reveal
     readonly property Item focusItem: reveal.Window.activeFocusItem
+    readonly property QtObject keys: DesktopKeys
 
     // A view that scrolls: a Flickable, a ListView, a ScrollView's flickable.
     function scrolls(item): bool {

@@ -20,6 +20,8 @@ QtObject {
     readonly property real width: target ? target.width : 0
     readonly property real height: target ? target.height : 0
     property Item frame: null
+    // Where there is a ring there is a control: the desktop's keys (Return presses it) answer.
+    readonly property QtObject keys: DesktopKeys
 
     function make() {
         if (ring.shows && ring.frame === null)

@@ -19,6 +19,9 @@ Rectangle {
     signal close()
 
     color: TovrinColor.background
+    // A screen reader hears the sheet by its title (a sheet may name itself otherwise).
+    Accessible.role: Accessible.Dialog
+    Accessible.name: root.title
     // Every sheet's face, as the settings panel's: rounded, with an edge that shows on the
     // black page where a shadow cannot.
     radius: 14

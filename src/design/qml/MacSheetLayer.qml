@@ -1,11 +1,13 @@
 import QtQuick
+import QtQuick.Templates as T
 import Tovrin.Design
 
 // Where a page's sheets show: lifted to the top of the window's content, so the dimming covers
 // the whole window (the sidebar and the strip under the title bar too) and blocks clicks there;
 // the sheets inside are laid out in the whole window, and popups (menus, dialogs) still open
 // above them. It shows while `shown` and its page (`host`) is visible, so a sheet never stays
-// over a page pushed on top.
+// over a page pushed on top. Shown, it takes the keyboard: Tab walks the sheets' controls and
+// never the window under them; closed, the focus goes back to what opened it.
 //
 //   MacSheetLayer { host: root; shown: model.showInfo; InfoSheet { anchors.centerIn: parent; ... } }
 Item {
@@ -30,10 +32,68 @@ Item {
             hoverEnabled: true
         }
     }
-    Item {
+    FocusScope {
         id: holder
         anchors.fill: parent
+        function inside(item: Item): bool {
+            for (let at = item; at; at = at.parent) {
+                if (at === holder)
+                    return true
+            }
+            return false
+        }
+        // Tab and Backtab go round the sheets' own stops.
+        Keys.onPressed: function (event) {
+            const forward = event.key === Qt.Key_Tab && !(event.modifiers & Qt.ShiftModifier)
+            const backward = event.key === Qt.Key_Backtab || (event.key === Qt.Key_Tab && (event.modifiers & Qt.ShiftModifier))
+            if ((!forward && !backward) || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier)))
+                return
+            let at = layer.Window.activeFocusItem
+            for (let i = 0; at && i < 1000; ++i) {
+                at = at.nextItemInFocusChain(forward)
+                if (at && holder.inside(at) && at !== holder) {
+                    at.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                    event.accepted = true
+                    return
+                }
+            }
+        }
     }
+    // A control takes Tab itself and walks the window's chain: from a stop outside the sheets
+    // (the chain left them) the walk goes on, in the same direction, to the sheets' next stop.
+    // Popups over the sheets (menus, alerts) keep their own focus.
+    function inPopup(item: Item): bool {
+        for (let at = item; at; at = at.parent) {
+            if (at === T.Overlay.overlay)
+                return true
+        }
+        return false
+    }
+    function keepTabInside() {
+        const focus = layer.Window.activeFocusItem
+        const step = DesktopKeys.lastTabStep()
+        if (!layer.visible || !focus || step === 0 || holder.inside(focus) || layer.inPopup(focus))
+            return
+        let at = focus
+        for (let i = 0; at && i < 1000; ++i) {
+            at = at.nextItemInFocusChain(step > 0)
+            if (at && holder.inside(at) && at !== holder) {
+                at.forceActiveFocus(step > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                return
+            }
+        }
+    }
+    Connections {
+        target: layer.visible ? layer.Window.window : null
+        function onActiveFocusItemChanged() { layer.keepTabInside() }
+    }
+    // The next Tab reaches the sheet's first control.
+    function takeKeyboard() {
+        if (layer.visible)
+            holder.forceActiveFocus()
+    }
+    onVisibleChanged: layer.takeKeyboard()
+    Component.onCompleted: layer.takeKeyboard()
     FocusReturn {
         shown: layer.visible
         within: holder

@@ -267,12 +267,7 @@ Item {
                             list.forceActiveFocus()
                             root.model.startSend(chip.modelData)
                         }
-                        MouseArea {
-                            anchors.fill: parent
-                            enabled: chip.enabled
-                            cursorShape: Qt.PointingHandCursor
-                            onClicked: chip.ask()
-                        }
+                        onActivated: chip.ask()
                     }
                 }
             }

@@ -5,7 +5,8 @@ import Tovrin.Design
 
 // The strip of a session's tab titles. It owns nothing: the screen hands in the tabs of the
 // session's kind and the selected one, and hears the user's choice. The selection is kept
-// centred when the titles do not fit.
+// centred when the titles do not fit. Each tab is a Tab stop (Space and Return choose it);
+// Ctrl+Tab and Ctrl+PgDown (Ctrl+Shift+Tab, Ctrl+PgUp) choose the next (previous) tab.
 Item {
     id: root
     // [{tab, title, barId}] in bar order.
@@ -59,6 +60,21 @@ Item {
     onTabsChanged: Qt.callLater(root.centreSelection) // qmllint disable type
     Component.onCompleted: centreSelection()
 
+    // Chooses a tab from the keyboard: a focused tab hands its focus to the chosen one.
+    function choose(index: int) {
+        const focus = root.Window.activeFocusItem
+        const focused = focus !== null && focus.parent === list.contentItem
+        root.tabChosen(root.tabs[index].tab)
+        const item = list.itemAtIndex(index)
+        if (focused && item)
+            item.forceActiveFocus(Qt.TabFocusReason)
+    }
+    TabKeys {
+        count: root.tabs.length
+        current: root.indexOfSelected()
+        onChosen: index => root.choose(index)
+    }
+
     NumberAnimation {
         id: centring
         objectName: "sessionTabCentring"
@@ -85,6 +101,8 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         SidewaysWheel { view: list }
+        // Every tab is made, so Tab reaches the ones scrolled out of sight too.
+        cacheBuffer: 100000
         model: root.tabs
         delegate: Item {
             id: tabItem
@@ -98,6 +116,11 @@ Item {
             Accessible.name: modelData.title
             Accessible.selected: selected
             Accessible.onPressAction: root.tabChosen(tabItem.modelData.tab)
+            activeFocusOnTab: true
+            Keys.onSpacePressed: root.tabChosen(tabItem.modelData.tab)
+            Keys.onReturnPressed: root.tabChosen(tabItem.modelData.tab)
+            Keys.onEnterPressed: root.tabChosen(tabItem.modelData.tab)
+            FocusRing { target: tabItem; radius: 4 }
 
             Text {
                 id: label

@@ -13,6 +13,7 @@ Item {
 
     implicitWidth: 520
     implicitHeight: 640
+    Accessible.role: Accessible.Dialog
     Accessible.name: "How Tovrin uses AI"
 
     Rectangle {

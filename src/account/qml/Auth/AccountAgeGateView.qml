@@ -12,6 +12,7 @@ Item {
 
     implicitWidth: 520
     implicitHeight: 640
+    Accessible.role: Accessible.Dialog
     Accessible.name: "Your date of birth"
 
     Rectangle {

@@ -5,7 +5,8 @@ import Tovrin.Design
 
 // The press look and behaviour of the sign-in buttons, made of Qt Quick's own items so the
 // sign-in page draws without Qt Quick Controls: a little smaller and lighter while held; Tab
-// reaches it and Space presses it, as a button of the controls; a click never takes focus.
+// reaches it and Space, Return or keypad Enter press it, as a button of the controls; a click
+// never takes focus.
 Item {
     id: control
     property string text
@@ -34,14 +35,17 @@ Item {
     Accessible.focusable: true
     Accessible.onPressAction: if (control.enabled) control.clicked()
 
+    function pressKey(key: int): bool {
+        return key === Qt.Key_Space || key === Qt.Key_Return || key === Qt.Key_Enter
+    }
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Space && !event.isAutoRepeat) {
+        if (control.pressKey(event.key) && !event.isAutoRepeat) {
             control.keyHeld = true
             event.accepted = true
         }
     }
     Keys.onReleased: (event) => {
-        if (event.key === Qt.Key_Space && !event.isAutoRepeat && control.keyHeld) {
+        if (control.pressKey(event.key) && !event.isAutoRepeat && control.keyHeld) {
             control.keyHeld = false
             event.accepted = true
             control.clicked()

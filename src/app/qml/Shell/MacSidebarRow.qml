@@ -5,7 +5,9 @@ import Tovrin.Design
 
 // The one row of the sidebar's lists: a glyph, a one-line title, one trailing mark, a More
 // menu (pin, delete) while the pointer is over it and an optional disclosure chevron. It holds
-// no data: every action is a signal its builder answers.
+// no data: every action is a signal its builder answers. The More menu also opens from the
+// keyboard (the Menu key, Shift+F10) and by a right click on the row; closed, it gives the
+// keyboard back to the row.
 AbstractButton {
     id: row
     // The one mark a row shows at its end.
@@ -31,6 +33,8 @@ AbstractButton {
     readonly property bool hasMenu: hasPin || hasDelete
     readonly property bool isHovered: hovered
     readonly property bool isMoreHovered: moreButton !== null && moreButton.containsMouse // qmllint disable type
+    // The More menu is open (from the pointer or the keyboard).
+    readonly property bool isMenuOpen: moreButton !== null && moreButton.trigger.menu !== null // qmllint disable type
     // The tooltip and the More button (over the trailing place while the pointer is over the
     // row) are made the first time the pointer comes over the row, and kept (the More button's
     // menu outlives the hover that opened it).
@@ -43,6 +47,30 @@ AbstractButton {
             row.hoverTip = tipMaker.createObject(row)
         if (row.moreButton === null && row.hasMenu)
             row.moreButton = moreMaker.createObject(row)
+    }
+    // Opens the row's More menu: under its More button from the keyboard, at the pointer for a
+    // right click.
+    function openMenu(byKey: bool, at: point) {
+        if (!row.hasMenu)
+            return
+        if (row.moreButton === null)
+            row.moreButton = moreMaker.createObject(row)
+        const trigger = row.moreButton.trigger
+        if (byKey)
+            trigger.popupAt(row, row.moreButton.x, row.height + 2, true)
+        else
+            trigger.popupAt(row, at.x, at.y, false)
+    }
+    Keys.onMenuPressed: row.openMenu(true, Qt.point(0, 0))
+    Keys.onPressed: function (event) {
+        if (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier)) {
+            row.openMenu(true, Qt.point(0, 0))
+            event.accepted = true
+        }
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: function (point) { row.openMenu(false, point.position) }
     }
     onHoveredChanged: row.makeHoverParts()
     onHasMenuChanged: row.makeHoverParts()
@@ -148,7 +176,7 @@ AbstractButton {
         Text {
             id: trailing
             objectName: "rowTrailing"
-            readonly property int mark: row.hasMenu && row.hovered ? MacSidebarRow.MoreMark
+            readonly property int mark: row.hasMenu && (row.hovered || row.isMenuOpen) ? MacSidebarRow.MoreMark
                                       : row.isLoading ? MacSidebarRow.LoadingMark
                                       : row.isNew ? MacSidebarRow.NewMark
                                       : row.isPinned ? MacSidebarRow.PinnedMark
@@ -255,7 +283,8 @@ AbstractButton {
         Rectangle {
             objectName: "rowMore"
             readonly property bool containsMouse: moreArea.containsMouse
-            visible: row.hasMenu && row.hovered
+            readonly property MacMenuTrigger trigger: moreTrigger
+            visible: row.hasMenu && (row.hovered || row.isMenuOpen)
             anchors.verticalCenter: parent.verticalCenter
             anchors.right: parent.right
             anchors.rightMargin: row.disclosure >= 0 ? 28 : 5
@@ -277,8 +306,12 @@ AbstractButton {
                 acceptedButtons: Qt.NoButton
             }
             MacMenuTrigger {
+                id: moreTrigger
                 objectName: "rowMoreMenu"
                 anchors.fill: parent
+                // The row is the keyboard's stop, not this button under the pointer.
+                activeFocusOnTab: false
+                focusBack: row
                 label: "More for " + row.title
                 items: row.menuItems
             }
@@ -309,8 +342,11 @@ AbstractButton {
             anchors.right: parent.right
             anchors.rightMargin: 4
             sourceComponent: AbstractButton {
+                id: chevron
                 objectName: "rowDisclosure"
                 background: null
+                focusPolicy: Qt.TabFocus
+                FocusRing { target: chevron; radius: 6 }
                 onClicked: row.disclosureToggled()
                 readonly property string label: row.disclosure === 1 ? "Hide " + row.title + " lectures" : "Show " + row.title + " lectures"
                 Accessible.role: Accessible.Button

@@ -264,6 +264,7 @@ SidebarPanel {
                 onPinToggled: root.model.togglePin(sessionRow.key)
                 onDeleteRequested: root.model.requestDelete(sessionRow.key)
             }
+            ListTabOrder { view: sessionsList }
             HoverHandler {
                 onHoveredChanged: root.model.pointerOnSessions = hovered
             }
@@ -325,6 +326,7 @@ SidebarPanel {
             ScrollBar.vertical: ScrollBar {
                 policy: root.model.projectsHeight > projectsList.height + 0.5 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
             }
+            ListTabOrder { view: projectsList }
             // One item per row: a lecture's add row or an item row, whichever the row's kind is.
             delegate: Item {
                 id: slot
@@ -586,6 +588,12 @@ SidebarPanel {
             onSheetChanged: showSheet()
             Component.onCompleted: showSheet()
         }
+    }
+
+    // Closed, the confirmation gives the keyboard back to the row whose menu asked for it.
+    FocusReturn {
+        shown: deletePopup.visible
+        within: deletePopup.contentItem
     }
 
     // The new project or class sheet, made the first time it is asked for and then kept.

@@ -5,7 +5,8 @@ import QtQuick.Controls.Basic
 import Tovrin.Design
 
 // The project screen's text tabs in the header: a click selects at once, then centres the tab;
-// the selected tab is centred when the bar is shown.
+// the selected tab is centred when the bar is shown. Each tab is a Tab stop; Ctrl+Tab and
+// Ctrl+PgDown (Ctrl+Shift+Tab, Ctrl+PgUp) choose the next (previous) tab.
 SidewaysRow {
     id: root
     required property var titles
@@ -42,6 +43,21 @@ SidewaysRow {
     // A selected tab's label is bolder, so the tabs' width moves after a choice.
     onContentWidthChanged: if (!root.moving && !scroll.running) root.centre(root.selectedTab, false)
 
+    // Chooses a tab from the keyboard: a focused tab hands its focus to the chosen one.
+    function choose(index: int) {
+        const focus = root.Window.activeFocusItem
+        const focused = focus !== null && focus.parent === row
+        root.tabChosen(index)
+        root.centre(index, true)
+        if (focused && repeater.itemAt(index))
+            repeater.itemAt(index).forceActiveFocus(Qt.TabFocusReason)
+    }
+    TabKeys {
+        count: repeater.count
+        current: root.selectedTab
+        onChosen: index => root.choose(index)
+    }
+
     Row {
         id: row
         spacing: 18
@@ -58,6 +74,8 @@ SidewaysRow {
                 Accessible.name: modelData
                 Accessible.selected: selected
                 Accessible.onPressAction: tab.clicked()
+                focusPolicy: Qt.TabFocus
+                FocusRing { target: tab; radius: 4 }
                 implicitWidth: label.implicitWidth
                 implicitHeight: 12 + label.implicitHeight + 8 + 2
                 background: null
