@@ -60,6 +60,7 @@ FORWARD(pa_stream*, pa_stream_new_with_proplist, (pa_context *c , const char *na
 FORWARD(int, pa_stream_peek, (pa_stream *p , const void **data , size_t *nbytes), (p, data, nbytes))
 FORWARD(size_t, pa_stream_readable_size, (const pa_stream *p), (p))
 FORWARD(void, pa_stream_set_moved_callback, (pa_stream *p, pa_stream_notify_cb_t cb, void *userdata), (p, cb, userdata))
+FORWARD(void, pa_stream_set_overflow_callback, (pa_stream *p, pa_stream_notify_cb_t cb, void *userdata), (p, cb, userdata))
 FORWARD(void, pa_stream_set_read_callback, (pa_stream *p, pa_stream_request_cb_t cb, void *userdata), (p, cb, userdata))
 FORWARD(void, pa_stream_set_state_callback, (pa_stream *s, pa_stream_notify_cb_t cb, void *userdata), (s, cb, userdata))
 FORWARD(void, pa_stream_unref, (pa_stream *s), (s))

@@ -101,8 +101,6 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         SidewaysWheel { view: list }
-        // Every tab is made, so Tab reaches the ones scrolled out of sight too.
-        cacheBuffer: 100000
         model: root.tabs
         delegate: Item {
             id: tabItem
