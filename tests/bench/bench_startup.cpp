@@ -33,7 +33,8 @@
 //                                content frame (TOVRIN_BENCH_FILES=1 lists the files)
 //   bench_startup --smoke        one run of each; checks that each reaches its first frame and
 //                                then its content, the screen it should, and that tovrin starts without the
-//                                libraries it loads on first use (ctest runs this; no timing check)
+//                                libraries it loads on first use; then one counted run of each, whose
+//                                counts must be whole (ctest runs this; no timing check)
 //
 // The signed-in case keeps its tokens in the Secret Service: run it under
 // scripts/with-test-services (or a desktop session). Without one it is skipped.
@@ -635,10 +636,15 @@ int countStarts(const QList<Case> &cases, const QString &scratch)
                     instructions = std::max(instructions, line.mid(line.indexOf(':') + 1).trimmed().toLongLong());
             }
         }
-        std::printf("  %-36s %3lld + %2lld files, %5lld objects, %4lld items, %4lld texts, %7.1fM instructions%s\n",
+        // A profile of a start that failed counts some other path.
+        if (!profiled.failure.isEmpty() || instructions < 0) {
+            std::printf("%s under callgrind: %s\n", qPrintable(c.name),
+                        profiled.failure.isEmpty() ? "left no profile" : qPrintable(profiled.failure));
+            return 1;
+        }
+        std::printf("  %-36s %3lld + %2lld files, %5lld objects, %4lld items, %4lld texts, %7.1fM instructions\n",
                     qPrintable(c.name), counted.made[0], counted.made[1], counted.made[2], counted.made[3],
-                    counted.made[4], instructions / 1e6,
-                    profiled.failure.isEmpty() ? "" : qPrintable(QStringLiteral(" (under callgrind: %1)").arg(profiled.failure)));
+                    counted.made[4], instructions / 1e6);
         std::fflush(stdout);
     }
     return 0;
@@ -820,6 +826,21 @@ int main(int argc, char *argv[])
                 c.cpuTimes.append(run.cpuMs);
                 c.mainCpuTimes.append(run.mainCpuMs);
             }
+        }
+    }
+    if (smoke) {
+        // What --counts reads: one counted start of each, its line whole and consistent (every
+        // text is an item, every item an object, and each case shows at least one text).
+        for (const Case &c : cases) {
+            const Run run = runOnce(c, scratch.path(), false, Start{{}, true});
+            const QString prefix = QStringLiteral("%1 counted: ").arg(c.name, -36);
+            if (!checks.expect(run.failure.isEmpty(), prefix + run.failure))
+                continue;
+            const QList<qint64> &m = run.made;
+            checks.expect(m[0] >= 0 && m[1] >= 0 && m[2] >= m[3] && m[3] >= m[4] && m[4] >= 1,
+                          prefix + QStringLiteral("made %1 + %2 files, %3 objects, %4 items, %5 texts")
+                                       .arg(m[0]).arg(m[1]).arg(m[2]).arg(m[3]).arg(m[4]));
+            checks.expect(c.isReference() || m[0] >= 1, prefix + QStringLiteral("loaded none of its own QML files"));
         }
     }
     if (!checks.passed())
