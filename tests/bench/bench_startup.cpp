@@ -841,6 +841,8 @@ int main(int argc, char *argv[])
                           prefix + QStringLiteral("made %1 + %2 files, %3 objects, %4 items, %5 texts")
                                        .arg(m[0]).arg(m[1]).arg(m[2]).arg(m[3]).arg(m[4]));
             checks.expect(c.isReference() || m[0] >= 1, prefix + QStringLiteral("loaded none of its own QML files"));
+            std::printf("%-36s counted: %lld + %lld files, %lld objects, %lld items, %lld texts\n", qPrintable(c.name),
+                        m[0], m[1], m[2], m[3], m[4]);
         }
     }
     if (!checks.passed())
