@@ -371,7 +371,8 @@ private slots:
 
     // The buffers the writer is done with come back from append() for the capture's next samples,
     // at most spareBuffers of them; one filled anew after it came back is written as appended,
-    // and so are the ones still queued behind it.
+    // and so are the ones still queued behind it. Everything queued after a flush stays below a
+    // batch, so the writer thread hands nothing back on its own while the test counts.
     void writtenBuffersComeBackForTheNextOnes()
     {
         const QString file = path("spares.pcm");
@@ -380,25 +381,30 @@ private slots:
         const float *firstMemory = first.data();
         QCOMPARE(writer.append(std::move(first), 24000, 0).capacity(), size_t(0));
         QCOMPARE(writer.flush(), 2400);
-        std::vector<float> spare = writer.append(ramp(2400, 0.5f), 24000, 0.1);
+        std::vector<float> spare = writer.append(ramp(1200, 0.5f), 24000, 0.1);
         QCOMPARE(spare.data(), firstMemory);
-        std::fill(spare.begin(), spare.end(), -0.25f);
-        QCOMPARE(writer.append(std::move(spare), 24000, 0.2).capacity(), size_t(0));
+        spare.assign(1200, -0.25f);
+        QCOMPARE(spare.data(), firstMemory);
+        QCOMPARE(writer.append(std::move(spare), 24000, 0.15).capacity(), size_t(0));
 
+        // Small buffers: even all of them together are less than a batch.
+        constexpr size_t small = 48;
         const size_t many = 2 * PCMTrackWriter::spareBuffers;
+        static_assert(2 * PCMTrackWriter::spareBuffers * small < PCMTrackWriter::batchSeconds * 24000);
+        const auto at = [&](size_t i) { return 0.2 + double(i * small) / 24000; };
         for (size_t i = 0; i < many; ++i)
-            writer.append(ramp(240, 0.125f), 24000, 0.3 + double(i) * 0.01);
-        QCOMPARE(writer.flush(), int64_t(3 * 2400 + many * 240));
+            writer.append(ramp(small, 0.125f), 24000, at(i));
+        QCOMPARE(writer.flush(), int64_t(2400 + 2 * 1200 + many * small));
         size_t handedBack = 0;
         for (size_t i = 0; i < many; ++i)
-            handedBack += writer.append(ramp(240, 0.125f), 24000, 0.3 + double(many + i) * 0.01).capacity() >= 240;
+            handedBack += writer.append(ramp(small, 0.125f), 24000, at(many + i)).capacity() >= small;
         QCOMPARE(handedBack, PCMTrackWriter::spareBuffers);
         writer.finish();
 
         std::vector<qint16> want(2400, 8192);
-        want.insert(want.end(), 2400, 16384);
-        want.insert(want.end(), 2400, -8192);
-        want.insert(want.end(), 2 * many * 240, 4096);
+        want.insert(want.end(), 1200, 16384);
+        want.insert(want.end(), 1200, -8192);
+        want.insert(want.end(), 2 * many * small, 4096);
         QCOMPARE(pcmSamples(file), want);
     }
 
