@@ -65,8 +65,8 @@ public:
     Q_INVOKABLE bool startsDay(int index) const;
     Q_INVOKABLE bool isGrouped(int index) const;
     Q_INVOKABLE QString dayLabel(int index) const;
-    // The body of the row as a styled text of escaped runs, links in the row's tint.
-    // The body as styled text, its mentions in the palette's colour for the appearance.
+    // The body of the row as a styled text of escaped runs, its links (mentions among them) in
+    // the palette's colour for one's own or another's bubble in that appearance.
     Q_INVOKABLE QString bodyText(int index, bool dark = false) const;
     Q_INVOKABLE QString bodyPlain(int index) const;
     // A link from a body: a meeting link opens the meeting (project thread); any other goes to

@@ -4,7 +4,7 @@
 # none of the palette's, a colour read from data or a fixed one that says why.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
-fixture=tests/design/colours
+fixture=tests/design/colours-fixture
 if ! scripts/check-qml-colours src; then
   echo "FAIL: colours of src/ made outside the palette (listed above)"
   exit 1

@@ -3,7 +3,7 @@
 # with unguarded fields fails it, naming each such field (and no guarded or read-only one).
 set -uo pipefail
 cd "$(dirname "$0")/../.."
-fixture=tests/design/textguards
+fixture=tests/design/textguards-fixture
 if ! scripts/check-qml-text-guards src; then
   echo "FAIL: editable fields of src/ without a TextLengthGuard (listed above)"
   exit 1

@@ -1,5 +1,7 @@
-// A model that hands its screen colours of its own: each is found, save the palette's, a value
-// read from data and the one that says why it is fixed.
+// Input of the colour check's own test (check-colours.sh), never built: a model that hands its
+// screen colours of its own. The check must name each of them, by line, as expected.txt lists,
+// and none of the rest: the palette's, a value read from data and the one that says why it is
+// fixed.
 #include "design/TovrinColor.h"
 
 #include <QColor>

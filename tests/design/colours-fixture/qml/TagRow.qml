@@ -1,3 +1,6 @@
+// Input of the colour check's own test (check-colours.sh), never loaded: the check must name
+// the literal and the mix made from the palette's text, as expected.txt lists, and not the
+// palette member.
 import QtQuick
 import Tovrin.Design
 

@@ -1,3 +1,5 @@
+// Input of the length-guard check's own test (check-text-guards.sh), never loaded: the check
+// must name the fields expected.txt lists, by line, and none of the others.
 import QtQuick
 import QtQuick.Controls.Basic
 import Tovrin.Design
