@@ -2,6 +2,7 @@
 
 #include "design/DesktopKeys.h"
 
+#include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -72,11 +73,15 @@ void ListTabOrder::setView(QQuickItem *view)
 
 void ListTabOrder::watchWindow()
 {
-    if (m_window)
+    if (m_window) {
         m_window->disconnect(this);
+        m_window->removeEventFilter(this);
+    }
     m_window = m_view ? m_view->window() : nullptr;
-    if (m_window)
+    if (m_window) {
         connect(m_window, &QQuickWindow::activeFocusItemChanged, this, &ListTabOrder::focusMoved);
+        m_window->installEventFilter(this);
+    }
     m_lastFocus = m_window ? m_window->activeFocusItem() : nullptr;
 }
 
@@ -133,48 +138,86 @@ int ListTabOrder::count() const
 
 QQuickItem *ListTabOrder::showRow(int index)
 {
-    // Contain: the list scrolls only as far as the row needs.
-    QMetaObject::invokeMethod(m_view, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, 3));
+    // ListView.Contain (Visible is 3): the list scrolls only as far as the whole row needs.
+    constexpr int contain = 4;
+    QMetaObject::invokeMethod(m_view, "positionViewAtIndex", Q_ARG(int, index), Q_ARG(int, contain));
     QQuickItem *row = nullptr;
     QMetaObject::invokeMethod(m_view, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, index));
     return row;
 }
 
-void ListTabOrder::focusMoved()
+// Where Tab (step 1) or Backtab (-1) should land instead of the chain's next stop, or null when
+// the chain already leads there.
+QQuickItem *ListTabOrder::stopInstead(QQuickItem *previous, QQuickItem *next, int step)
 {
-    QQuickItem *previous = m_lastFocus;
-    QQuickItem *now = m_window ? m_window->activeFocusItem() : nullptr;
-    m_lastFocus = now;
-    const int step = DesktopKeys::shared().lastTabStep();
-    if (m_moving || step == 0 || !m_view || !now || !m_view->isVisible())
-        return;
+    if (step == 0 || !m_view || !next || !m_view->isVisible())
+        return nullptr;
     QQuickItem *from = rowOf(previous);
-    QQuickItem *to = rowOf(now);
+    QQuickItem *to = rowOf(next);
     if (from && from == to)
-        return;
+        return nullptr;
     const int rows = count();
     int wanted = -1;
     if (from) {
         const int at = indexOf(from);
         if (at < 0)
-            return;
+            return nullptr;
         wanted = at + step;
         // Out of the list from its last (first) row: where the chain goes.
         if (wanted < 0 || wanted >= rows)
-            return;
+            return nullptr;
     } else if (to) {
         // Into the list: its first row forward, its last backward.
         wanted = step > 0 ? 0 : rows - 1;
     } else {
-        return;
+        return nullptr;
     }
     if (to && indexOf(to) == wanted)
-        return;
-    m_moving = true;
+        return nullptr;
     QQuickItem *row = showRow(wanted);
-    QQuickItem *stop = row ? stopIn(row, step > 0) : nullptr;
-    if (stop)
-        stop->forceActiveFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return row ? stopIn(row, step > 0) : nullptr;
+}
+
+void ListTabOrder::moveFocusTo(QQuickItem *stop, int step)
+{
+    m_moving = true;
+    stop->forceActiveFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     m_lastFocus = m_window ? m_window->activeFocusItem() : nullptr;
     m_moving = false;
+}
+
+// Tab and Backtab are answered before the window moves the focus along its chain: moving it
+// again from inside that move would not hold, since the window then still gives the focus
+// scopes around the chain's stop their focus back.
+bool ListTabOrder::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || watched != m_window)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const int step = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)) ? -1
+        : key->key() == Qt::Key_Tab ? 1 : 0;
+    QQuickItem *focus = m_window->activeFocusItem();
+    if (step == 0 || !focus)
+        return false;
+    QQuickItem *stop = stopInstead(focus, focus->nextItemInFocusChain(step > 0), step);
+    if (!stop)
+        return false;
+    moveFocusTo(stop, step);
+    return true;
+}
+
+// A control that takes Tab itself and walks the chain moves the focus first; the row that should
+// have come next takes it from there.
+void ListTabOrder::focusMoved()
+{
+    QQuickItem *previous = m_lastFocus;
+    QQuickItem *now = m_window ? m_window->activeFocusItem() : nullptr;
+    m_lastFocus = now;
+    if (m_moving)
+        return;
+    const int step = DesktopKeys::shared().lastTabStep();
+    if (QQuickItem *stop = stopInstead(previous, now, step))
+        moveFocusTo(stop, step);
 }

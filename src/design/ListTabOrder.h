@@ -30,11 +30,16 @@ public:
 signals:
     void viewChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void watchWindow();
     void sortRows();
     void scheduleSort();
     void focusMoved();
+    QQuickItem *stopInstead(QQuickItem *previous, QQuickItem *next, int step);
+    void moveFocusTo(QQuickItem *stop, int step);
     // The row (a child of the view's content) that holds the item, or null.
     QQuickItem *rowOf(QQuickItem *item) const;
     int indexOf(QQuickItem *row) const;

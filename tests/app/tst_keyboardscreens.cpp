@@ -1,11 +1,12 @@
 // The signed-in window from the keyboard: Tab from the first focus reaches the home screen's
 // main actions after the sidebar, every focused control draws a focus ring; Escape closes the
 // settings panel after a switch inside it was used; inside the panel Tab walks its navigation and
-// Space opens a page; menu triggers and clear buttons answer Tab and Space; Ctrl+F focuses the
-// sessions page's search; Ctrl+W closes the window. At the window's smallest size (which fits a
-// 1366x768 screen at 125 %) every stop Tab reaches lies inside the window, and what a screen
-// reader hears for each (the focus object's accessibility interface) has a name and a role; closing
-// the settings panel gives the keyboard back to what opened it.
+// Space opens a page; menu triggers and clear buttons answer Tab and Space; Tab reaches every
+// tab of a bar too narrow for them; Ctrl+F focuses the sessions page's search; Ctrl+W closes
+// the window. At the window's smallest size (which fits a 1366x768 screen at 125 %) every stop
+// Tab reaches lies inside the window, and what a screen reader hears for each (the focus
+// object's accessibility interface) has a name and a role; closing the settings panel gives the
+// keyboard back to what opened it.
 // PNGs go to <build>/screenshots/app-keyboard-<state>.png.
 
 #include "ScreenHarness.h"
@@ -27,6 +28,8 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QTest>
+
+#include <algorithm>
 
 class TestKeyboardScreens : public QObject
 {
@@ -699,6 +702,36 @@ Item {
         QCOMPARE(chosen(), values[2]);
         QVERIFY(focused() != from && ringShown(focused()));
         QCOMPARE(nameOf(focused()), stops[2]);
+    }
+
+    // A session's bar too narrow for its tabs makes only the tabs near the shown ones; Tab and
+    // Backtab still reach every tab, in the bar's order, between two visits of its "More tabs".
+    void tabReachesEveryTabOfANarrowBar()
+    {
+        QVariantList tabs;
+        QStringList titles;
+        for (int i = 0; i < 12; ++i) {
+            titles << QStringLiteral("Tab number %1").arg(i);
+            tabs << QVariantMap{{"tab", i}, {"title", titles.last()}, {"barId", QStringLiteral("bar-%1").arg(i)}};
+        }
+        QVERIFY(screens.load("Tovrin.Sessions", "SessionDetailTabs", {{"tabs", tabs}, {"selectedTab", 6}}, {320, 42}));
+        QVERIFY2(!screens.find(QStringLiteral("bar-0")) || !screens.find(QStringLiteral("bar-11")),
+                 "every tab is made: the bar shows no fault");
+        QQuickItem *more = screens.find(QStringLiteral("moreTabs"));
+        QVERIFY(tabTo(more));
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            QStringList stops;
+            for (int i = 0; i < 3 * titles.size() && (i == 0 || focused() != more); ++i) {
+                press(key);
+                if (focused() != more)
+                    stops << nameOf(focused());
+            }
+            QCOMPARE(focused(), more);
+            QStringList expected = titles;
+            if (key == Qt::Key_Backtab)
+                std::reverse(expected.begin(), expected.end());
+            QCOMPARE(stops, expected);
+        }
     }
 
     // A sidebar row's own menu opens from the keyboard (the Menu key, Shift+F10) on its first

@@ -48,15 +48,21 @@ Item {
             const backward = event.key === Qt.Key_Backtab || (event.key === Qt.Key_Tab && (event.modifiers & Qt.ShiftModifier))
             if ((!forward && !backward) || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier)))
                 return
-            let at = layer.Window.activeFocusItem
+            if (holder.focusNextStop(layer.Window.activeFocusItem, forward))
+                event.accepted = true
+        }
+        // From the item along the window's focus chain to the sheets' next (previous) stop, which
+        // takes the focus; false when the chain holds none.
+        function focusNextStop(from: Item, forward: bool): bool {
+            let at = from
             for (let i = 0; at && i < 1000; ++i) {
                 at = at.nextItemInFocusChain(forward)
                 if (at && holder.inside(at) && at !== holder) {
                     at.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
-                    event.accepted = true
-                    return
+                    return true
                 }
             }
+            return false
         }
     }
     // A control takes Tab itself and walks the window's chain: from a stop outside the sheets
@@ -74,14 +80,7 @@ Item {
         const step = DesktopKeys.lastTabStep()
         if (!layer.visible || !focus || step === 0 || holder.inside(focus) || layer.inPopup(focus))
             return
-        let at = focus
-        for (let i = 0; at && i < 1000; ++i) {
-            at = at.nextItemInFocusChain(step > 0)
-            if (at && holder.inside(at) && at !== holder) {
-                at.forceActiveFocus(step > 0 ? Qt.TabFocusReason : Qt.BacktabFocusReason)
-                return
-            }
-        }
+        holder.focusNextStop(focus, step > 0)
     }
     Connections {
         target: layer.visible ? layer.Window.window : null

@@ -101,6 +101,8 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         SidewaysWheel { view: list }
+        // The list makes only the tabs near the ones shown: Tab still reaches the others.
+        ListTabOrder { view: list }
         model: root.tabs
         delegate: Item {
             id: tabItem
