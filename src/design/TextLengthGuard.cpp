@@ -199,12 +199,27 @@ bool TextLengthGuard::dropWithin(QDropEvent *event)
     return true;
 }
 
+// Where a TextInput's own cut at its maximum (by UTF-16 units) left the first half of a
+// character, or -1.
+static qsizetype halfCharacter(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text.at(i).isHighSurrogate() && (i + 1 == text.size() || !text.at(i + 1).isLowSurrogate()))
+            return i;
+    return -1;
+}
+
+bool TextLengthGuard::keepsHalfCharacter(qsizetype shown) const
+{
+    return shown == m_limit && takesMaximumLength() && halfCharacter(m_target->property("text").toString()) >= 0;
+}
+
 void TextLengthGuard::onTextChanged()
 {
     if (!m_target)
         return;
     const qsizetype shown = length();
-    if (shown > m_limit) {
+    if (shown > m_limit || keepsHalfCharacter(shown)) {
         // Later, not inside the change: the text may be arriving through the field's binding.
         if (!m_cutting) {
             m_cutting = true;
@@ -218,15 +233,25 @@ void TextLengthGuard::onTextChanged()
 void TextLengthGuard::cutToLimit()
 {
     m_cutting = false;
-    const qsizetype shown = length();
-    if (!m_target || shown <= m_limit)
+    if (!m_target)
         return;
-    // Removing the tail keeps the field's bindings and its undo history.
+    const qsizetype shown = length();
     const QString text = m_target->property("text").toString();
-    const int keep = int(within(text, m_limit).size());
+    qsizetype from = 0;
+    qsizetype to = 0;
+    if (shown > m_limit) {
+        from = within(text, m_limit).size();
+        to = shown;
+    } else if (keepsHalfCharacter(shown)) {
+        from = halfCharacter(text);
+        to = from + 1;
+    } else {
+        return;
+    }
+    // Removing the tail (or the half character) keeps the field's bindings and its undo history.
     {
         const QScopedValueRollback trimming(m_trimming, true);
-        QMetaObject::invokeMethod(m_target, "remove", Q_ARG(int, keep), Q_ARG(int, int(shown)));
+        QMetaObject::invokeMethod(m_target, "remove", Q_ARG(int, int(from)), Q_ARG(int, int(to)));
     }
     setCut(true);
 }

@@ -16,8 +16,8 @@ class QDropEvent;
 // answered at once: a paste by key, a paste of the selection by the middle button, a drop, and a
 // text bound to the field through fitted() (`text: guard.fitted(model.draft)`); a TextInput also
 // takes the limit as its own maximumLength. Whatever still arrives another way is cut just
-// after it lands. `cut` stays true from a cut until the text is shorter than the limit again,
-// for the field's note.
+// after it lands, and so is the half of a character that a TextInput's own cut keeps. `cut`
+// stays true from a cut until the text is shorter than the limit again, for the field's note.
 class TextLengthGuard : public QObject
 {
     Q_OBJECT
@@ -75,6 +75,7 @@ private:
     void cutToLimit();
     void applyLimitToField();
     bool takesMaximumLength() const;
+    bool keepsHalfCharacter(qsizetype shown) const;
     qsizetype room(bool replacesSelection) const;
     bool editable() const;
     bool pasteWithin(QClipboard::Mode mode, std::optional<QPointF> at = std::nullopt);

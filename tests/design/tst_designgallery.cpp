@@ -53,6 +53,8 @@ private slots:
     void pasteIsCutToTheLimit();
     void otherRoadsAreCutBeforeLanding_data();
     void otherRoadsAreCutBeforeLanding();
+    void typedPastTheLimitKeepsWholeCharacters_data();
+    void typedPastTheLimitKeepsWholeCharacters();
     void rows();
     void initials();
     void card();
@@ -310,6 +312,37 @@ void TestDesignGallery::otherRoadsAreCutBeforeLanding()
     // whole text first takes seconds.
     qInfo("10 MB %s in %lld ms", qPrintable(road), ms);
     QVERIFY2(ms < 1500, qPrintable(QString::number(ms)));
+}
+
+void TestDesignGallery::typedPastTheLimitKeepsWholeCharacters_data()
+{
+    QTest::addColumn<int>("caret");
+    QTest::newRow("at the end") << 999;
+    QTest::newRow("inside") << 3;
+}
+
+// A character of two UTF-16 units typed where one is left does not go in by half (the one-line
+// field's own maximum keeps the first half), and the note says it did not fit.
+void TestDesignGallery::typedPastTheLimitKeepsWholeCharacters()
+{
+    QFETCH(int, caret);
+    QQuickItem *box = find(m_root, "titleField");
+    QQuickItem *editor = box->property("editor").value<QQuickItem *>();
+    QQuickItem *note = box->findChild<QQuickItem *>(QStringLiteral("limitNote"));
+    QVERIFY(editor && note);
+    const auto restore = qScopeGuard([&] {
+        box->setProperty("text", QString());
+        m_root->forceActiveFocus();
+        m_gallery.grab();
+    });
+    const QString before(999, QLatin1Char('x'));
+    box->setProperty("text", before);
+    editor->forceActiveFocus();
+    editor->setProperty("cursorPosition", caret);
+    QTest::sendKeyEvent(QTest::Click, m_view, Qt::Key_unknown, QString::fromUtf8("\xF0\x9F\x98\x80"), {});
+    QTRY_VERIFY(note->isVisible());
+    QCOMPARE(editor->property("text").toString(), before);
+    QCOMPARE(box->property("text").toString(), before);
 }
 
 void TestDesignGallery::rows()
