@@ -105,6 +105,10 @@ signals:
     void signInRequired(const QString &message);
     void captureCompleted(const NativeCaptureResult &result);
 
+protected:
+    // Where a finished capture's row goes.
+    NativeSessionStore *sessions() const { return m_deps.sessions; }
+
 private:
     void setCaptureAction(std::optional<NativeCaptureAction> action, std::optional<NativeCaptureAction> confirmed);
     void setUploadingAudio(bool uploading);

@@ -17,17 +17,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-HomeCapture::Dependencies withDefaults(HomeCapture::Dependencies deps)
-{
-    if (!deps.clock)
-        deps.clock = &Clock::shared();
-    if (!deps.beginCapture)
-        deps.beginCapture = CaptureClient::starter(deps.capture);
-    if (!deps.mediaDurationMs)
-        deps.mediaDurationMs = &TovrinNativeCaptureAPI::mediaDurationMs;
-    return deps;
-}
-
 HomeCapture::Dependencies fromServices()
 {
     AppServices &services = AppServices::shared();
@@ -57,8 +46,9 @@ HomeCapture::Dependencies fromServices()
     return deps;
 }
 
-// The shared entry over home's dependencies: a confirmed "record" starts the in-window
-// recording once the microphone may record, and no sheet opens while one is under way.
+// The shared entry over home's dependencies (it keeps those the two share): a confirmed
+// "record" starts the in-window recording once the microphone may record, and no sheet opens
+// while one is under way.
 CaptureEntry::Dependencies entryDependencies(HomeCapture *capture, const HomeCapture::Dependencies &deps,
                                              std::function<void(NativeCapturePurpose)> record)
 {
@@ -67,7 +57,8 @@ CaptureEntry::Dependencies entryDependencies(HomeCapture *capture, const HomeCap
     entry.sessions = deps.sessions;
     entry.record = std::move(record);
     entry.busy = [capture] { return capture->inlineRecording() != nullptr; };
-    entry.beginCapture = deps.beginCapture;
+    entry.beginCapture = deps.beginCapture ? deps.beginCapture : CaptureClient::starter(deps.capture);
+    // Empty: the import measures with the backend client's reader.
     entry.mediaDurationMs = deps.mediaDurationMs;
     return entry;
 }
@@ -79,12 +70,14 @@ HomeCapture::HomeCapture(QObject *parent) : HomeCapture(fromServices(), parent)
 }
 
 HomeCapture::HomeCapture(Dependencies dependencies, QObject *parent)
-    : CaptureEntry(entryDependencies(this, withDefaults(dependencies),
+    : CaptureEntry(entryDependencies(this, dependencies,
                                      [this](NativeCapturePurpose purpose) {
                                          Tasks::launch(recordAfterPermission(purpose), this);
                                      }),
                    parent)
-    , m_deps(withDefaults(std::move(dependencies)))
+    , m_clock(dependencies.clock ? *dependencies.clock : Clock::shared())
+    , m_microphoneAllows(std::move(dependencies.microphoneAllows))
+    , m_makeInlineRecording(std::move(dependencies.makeInlineRecording))
 {
     connect(this, &CaptureEntry::signInRequired, this, &HomeCapture::raiseSignInRequired);
     connect(this, &CaptureEntry::captureCompleted, this, &HomeCapture::followCompletedCapture);
@@ -113,18 +106,18 @@ QCoro::Task<> HomeCapture::recordAfterPermission(NativeCapturePurpose purpose)
 {
     Tasks::Guard guard(this);
     bool allowed = true;
-    if (m_deps.microphoneAllows)
-        allowed = co_await guard(m_deps.microphoneAllows());
+    if (m_microphoneAllows)
+        allowed = co_await guard(m_microphoneAllows());
     if (allowed)
         startInlineRecording(purpose);
 }
 
 void HomeCapture::startInlineRecording(NativeCapturePurpose purpose)
 {
-    if (m_inlineRecording || !m_deps.makeInlineRecording)
+    if (m_inlineRecording || !m_makeInlineRecording)
         return;
     QPointer<HomeCapture> self(this);
-    InlineRecordingSession *session = m_deps.makeInlineRecording(
+    InlineRecordingSession *session = m_makeInlineRecording(
         purpose,
         [self](const NativeCaptureResult &result) {
             if (self)
@@ -157,7 +150,7 @@ void HomeCapture::followCompletedCapture(const NativeCaptureResult &result)
         emit captureStatusChanged();
     }
     const SessionRowData row = session.rowData();
-    emit sessionVisited(row, m_deps.clock->now());
+    emit sessionVisited(row, m_clock.now());
     emit openSession(row);
 }
 
@@ -180,8 +173,8 @@ void HomeCapture::clearFinishedCaptureStatus(const QList<NativeSessionRecord> &s
 
 void HomeCapture::clearFinishedCaptureStatus()
 {
-    if (m_deps.sessions)
-        clearFinishedCaptureStatus(m_deps.sessions->sessions());
+    if (NativeSessionStore *store = sessions())
+        clearFinishedCaptureStatus(store->sessions());
 }
 
 void HomeCapture::signInFromAlert()

@@ -101,7 +101,9 @@ private:
     void followCompletedCapture(const NativeCaptureResult &result);
     void raiseSignInRequired(const QString &message);
 
-    Dependencies m_deps;
+    Clock &m_clock;
+    std::function<QCoro::Task<bool>()> m_microphoneAllows;
+    MakeInlineRecording m_makeInlineRecording;
     QPointer<InlineRecordingSession> m_inlineRecording;
     NativeSessionImportKind m_fileImportKind = NativeSessionImportKind::audio;
     std::optional<QString> m_captureStatusSessionID;
