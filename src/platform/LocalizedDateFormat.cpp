@@ -97,4 +97,10 @@ QString format(const QDateTime &when, const QString &skeleton, const QLocale &lo
     return text;
 }
 
+const QLocale &fixedEnglish()
+{
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english;
+}
+
 } // namespace LocalizedDateFormat

@@ -19,4 +19,8 @@ QString pattern(const QString &skeleton, const QLocale &locale = QLocale::system
 QString format(const QDateTime &when, const QString &skeleton, const QLocale &locale = QLocale::system(),
                const QTimeZone &zone = QTimeZone::systemTimeZone());
 
+// The locale of dates written in fixed English whatever the user's language (US month and day
+// names, AM/PM): those that are stored, sent, compared or read alike on every device.
+const QLocale &fixedEnglish();
+
 } // namespace LocalizedDateFormat

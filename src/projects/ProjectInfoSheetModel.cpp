@@ -1,6 +1,7 @@
 #include "projects/ProjectInfoSheetModel.h"
 
 #include "account/AccountRecords.h"
+#include "platform/LocalizedDateFormat.h"
 #include "design/TovrinClick.h"
 #include "projects/ProjectDetailViewModel.h"
 
@@ -37,8 +38,7 @@ QString ProjectInfoSheetModel::formatDate(const QString &value, const QTimeZone 
     const std::optional<QDateTime> date = m_readDate ? m_readDate(value, zone) : std::nullopt;
     if (!date)
         return value;
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(date->toTimeZone(zone), QStringLiteral("MMM d, h:mm AP"));
+    return LocalizedDateFormat::fixedEnglish().toString(date->toTimeZone(zone), QStringLiteral("MMM d, h:mm AP"));
 }
 
 QString ProjectInfoSheetModel::updatedText(const std::optional<ProjectCloudSnapshot> &snapshot, const QTimeZone &zone) const

@@ -122,7 +122,7 @@ QString failedBanner(const WeeklyProgressWeek &week)
 QString dueLabel(const WeeklyProgressAction &action, const QLocale &locale, const QTimeZone &zone)
 {
     if (named(action.dueDate)) {
-        const QDate date = QLocale(QLocale::English, QLocale::UnitedStates).toDate(*action.dueDate, QStringLiteral("yyyy-MM-dd"));
+        const QDate date = LocalizedDateFormat::fixedEnglish().toDate(*action.dueDate, QStringLiteral("yyyy-MM-dd"));
         if (date.isValid())
             return LocalizedDateFormat::format(QDateTime(date, QTime(12, 0), zone), QStringLiteral("MMMd"), locale, zone);
     }

@@ -1,6 +1,7 @@
 #include "services/RecentActivityStore.h"
 
 #include "backend/models/NativeSessionRecord.h"
+#include "platform/LocalizedDateFormat.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 
@@ -87,8 +88,7 @@ std::optional<QDateTime> RecentActivityStore::parseDate(const QString &text, con
 
 QString RecentActivityStore::timeText(const QDateTime &date, const QTimeZone &zone)
 {
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
-    return english.toString(date.toTimeZone(zone), QStringLiteral("h:mm AP"));
+    return LocalizedDateFormat::fixedEnglish().toString(date.toTimeZone(zone), QStringLiteral("h:mm AP"));
 }
 
 QString RecentActivityStore::storedText(const QDateTime &date)

@@ -1,21 +1,13 @@
 #include "app/home/NeedsAttentionGrouping.h"
 
+#include "platform/LocalizedDateFormat.h"
+#include "sessions/deadlines/DeadlineDates.h"
+
 #include <QCollator>
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
-
-namespace {
-
-// The fixed English forms of dates written for the server and shown in due texts.
-const QLocale &posix()
-{
-    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale;
-}
-
-} // namespace
 
 namespace NeedsAttentionGrouping {
 
@@ -100,7 +92,7 @@ namespace NeedsAttentionDue {
 
 QString localDateKey(const QDateTime &date, const QTimeZone &zone)
 {
-    return posix().toString(date.toTimeZone(zone), QStringLiteral("yyyy-MM-dd"));
+    return LocalizedDateFormat::fixedEnglish().toString(date.toTimeZone(zone), QStringLiteral("yyyy-MM-dd"));
 }
 
 NeedsAttentionDueInfo info(const QDateTime &date, bool includesTime, const QTimeZone &zone)
@@ -112,8 +104,7 @@ NeedsAttentionDueInfo info(const QDateTime &date, bool includesTime, const QTime
 
 QString text(const QString &title, const QDateTime &date, bool includesTime, const QTimeZone &zone)
 {
-    const QString pattern = includesTime ? QStringLiteral("MMM d, yyyy, h:mm AP") : QStringLiteral("MMM d, yyyy");
-    return title + QStringLiteral(" due ") + posix().toString(date.toTimeZone(zone), pattern);
+    return Deadlines::dueText(title, date, includesTime, zone);
 }
 
 } // namespace NeedsAttentionDue

@@ -1,5 +1,7 @@
 #include "backend/classes/NativeLectureMaterial.h"
 
+#include "platform/LocalizedDateFormat.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocale>
@@ -191,7 +193,7 @@ QString NativeLectureMaterial::Action::dueLabel(const QDateTime &now) const
         return {};
     // The due day and time are wall-clock values, written as they are in no zone's offset, and in
     // fixed English whatever the user's locale: the same label for every reader.
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale &english = LocalizedDateFormat::fixedEnglish();
     const bool thisYear = date.at(0) == now.toLocalTime().date().year();
     QString label = english.toString(day, thisYear ? u"ddd, MMM d"_s : u"ddd, MMM d, yyyy"_s);
     const QList<int> time = numbersIn(dueTime, QLatin1Char(':'));

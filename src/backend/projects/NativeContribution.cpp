@@ -2,6 +2,7 @@
 
 #include "backend/models/NativeLenientReaders.h"
 #include "backend/projects/ProjectCloudMapper.h"
+#include "platform/LocalizedDateFormat.h"
 
 #include <QJsonArray>
 #include <QLocale>
@@ -179,7 +180,7 @@ QString label(const QString &dayKey, const QString &format)
     const QDateTime noon = noonOf(dayKey);
     if (!noon.isValid())
         return dayKey;
-    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QLocale &english = LocalizedDateFormat::fixedEnglish();
     const QDateTime utc = noon.toUTC();
     // Qt's patterns have no narrow weekday.
     if (format == QLatin1String("EEEEE"))

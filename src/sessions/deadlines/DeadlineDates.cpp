@@ -1,6 +1,7 @@
 #include "sessions/deadlines/DeadlineDates.h"
 
 #include "backend/models/NativeLenientReaders.h"
+#include "platform/LocalizedDateFormat.h"
 #include "sessions/deadlines/DeadlineSupport.h"
 
 #include <QLocale>
@@ -13,8 +14,7 @@ namespace {
 // written in fixed English whatever the user's language: month names and AM/PM of US English.
 const QLocale &english()
 {
-    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale;
+    return LocalizedDateFormat::fixedEnglish();
 }
 
 const QString dateTimePattern = QStringLiteral("MMM d, yyyy, h:mm AP");
