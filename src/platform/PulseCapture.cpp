@@ -496,11 +496,18 @@ void PulseCapture::onRead(pa_stream *s, size_t readable, void *user)
         // late and the last on time. So only the lowest bound over a stretch of audio counts: later
         // than the anchor (past what was already found) it is audio lost, counted; half a second
         // or more, the anchor moves up by it, so that what follows keeps its place in time (the
-        // writer fills the gap with silence). A stall alone moves nothing.
-        if (self->m_stretchFrames == 0 || bound < self->m_stretchLowest)
+        // writer fills the gap with silence). A stretch lasts as long in host time as in audio:
+        // one begun among the buffers of a long stall also holds the first read on time after
+        // them, so a stall alone, however long, moves nothing.
+        if (self->m_stretchFrames == 0) {
             self->m_stretchLowest = bound;
+            self->m_stretchBegan = now;
+        } else if (bound < self->m_stretchLowest) {
+            self->m_stretchLowest = bound;
+        }
         self->m_stretchFrames += frames;
-        if (self->m_stretchFrames >= qint64(missingStretchSeconds * spec->rate)) {
+        if (self->m_stretchFrames >= qint64(missingStretchSeconds * spec->rate)
+            && now - self->m_stretchBegan >= missingStretchSeconds) {
             const double missing = self->m_stretchLowest - self->m_anchor - self->m_missingSinceAnchor;
             if (missing > missingThreshold) {
                 self->noteMissing_locked(missing);

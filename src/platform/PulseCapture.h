@@ -47,9 +47,10 @@ private:
     double m_anchor = 0;
     qint64 m_framesSinceAnchor = 0;
     // Audio found missing since the anchor, in seconds, and the lowest bound of the stretch of
-    // audio being looked at (see onRead).
+    // audio being looked at, when it began (host seconds) and its frames (see onRead).
     double m_missingSinceAnchor = 0;
     double m_stretchLowest = 0;
+    double m_stretchBegan = 0;
     qint64 m_stretchFrames = 0;
 
     struct FollowRequest;

@@ -231,11 +231,12 @@ private slots:
         QVERIFY(written == expected);
     }
 
-    // The capture's thread is kept from running for 0.8 s (its handler blocks), and later the
-    // sink whose monitor is the microphone is suspended for a second. The stall loses nothing and moves nothing:
-    // the buffers read after it keep their stamps back to back. The suspension is audio that
-    // never came: counted as missing, and the buffers after it are stamped that much later, so
-    // they keep their place in time.
+    // The capture's thread is kept from running for 4.5 s (its handler blocks), longer than two of
+    // the stretches the capture judges, and later the sink whose monitor is the microphone is
+    // suspended for a second. The stall loses nothing and moves nothing: the buffers read after
+    // it keep their stamps back to back. The suspension is audio that never came: counted as
+    // missing, and the buffers after it are stamped that much later, so they keep their place in
+    // time.
     void stallsKeepTheirPlaceLossesMoveOn()
     {
         struct Buffer
@@ -248,6 +249,7 @@ private slots:
         std::vector<Buffer> buffers;
         double audio = 0;
         bool stalled = false;
+        const double stallAt = 1.0, stallSeconds = 4.5;
         AudioCaptureOptions options;
         options.target = AudioTarget::DefaultSource;
         options.bufferMs = 100;
@@ -258,11 +260,11 @@ private slots:
                 std::lock_guard guard(lock);
                 buffers.push_back({chunk.hostSeconds, seconds, audioHostSeconds()});
                 audio += seconds;
-                if (stalled || audio < 1.0)
+                if (stalled || audio < stallAt)
                     return;
                 stalled = true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            std::this_thread::sleep_for(std::chrono::duration<double>(stallSeconds));
         });
         const auto audioSoFar = [&] {
             std::lock_guard guard(lock);
@@ -271,7 +273,7 @@ private slots:
         const AudioCaptureLosses before = audioCaptureLosses();
         stream->start();
         // Three seconds of audio past the stall: the stretch the capture looks at is two.
-        QTRY_VERIFY_WITH_TIMEOUT(audioSoFar() >= 4.0, hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(audioSoFar() >= stallAt + stallSeconds + 3.0, hangGuardMs);
         const AudioCaptureLosses afterStall = audioCaptureLosses();
         size_t stallEnd = 0;
         {
@@ -287,8 +289,8 @@ private slots:
         run(QStringLiteral("pactl"), {QStringLiteral("suspend-sink"), QStringLiteral("micsink"), QStringLiteral("0")});
         const double resumedAt = audioHostSeconds();
         // The capture judges two seconds of audio at a time: the first whole stretch after the
-        // suspension ends by 8.5 s of audio.
-        QTRY_VERIFY_WITH_TIMEOUT(audioSoFar() >= 8.5, hangGuardMs);
+        // suspension ends by four and a half seconds of audio past it.
+        QTRY_VERIFY_WITH_TIMEOUT(audioSoFar() >= audioAtSuspension + 4.5, hangGuardMs);
         stream->stop();
         const AudioCaptureLosses after = audioCaptureLosses();
 
