@@ -7,6 +7,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -97,22 +100,38 @@ public:
         return n;
     }
 
-    // As count(), with a piece the network layer sent again on its own (the same PATCH twice in a
-    // row, when the server closed on it) counted once: the uploader itself asks with a HEAD before
-    // it sends a piece again.
-    int countSent(const QString &method) const
+    // From now on, counts the requests to this server that the network manager makes, one per
+    // reply: a request Qt's network layer sends again on its own (the server closed on it before
+    // its answer came back) is still one, while the same piece sent twice by its caller is two.
+    void countRequestsOf(QNetworkAccessManager *session)
     {
-        int n = 0;
-        QString previous;
-        for (const QString &line : log()) {
-            if (line.startsWith(method + QLatin1Char(' ')) && !(method == QLatin1String("PATCH") && line == previous))
-                ++n;
-            previous = line;
-        }
-        return n;
+        m_counting = std::make_unique<QObject>();
+        QObject::connect(session, &QNetworkAccessManager::finished, m_counting.get(), [this](QNetworkReply *reply) {
+            if (reply->url().host() == QLatin1String("127.0.0.1") && reply->url().port() == m_port)
+                ++m_sent[verbOf(reply)];
+        });
     }
+    int sent(const QString &method) const { return m_sent.value(method.toLatin1()); }
 
 private:
+    static QByteArray verbOf(const QNetworkReply *reply)
+    {
+        switch (reply->operation()) {
+        case QNetworkAccessManager::HeadOperation:
+            return "HEAD";
+        case QNetworkAccessManager::GetOperation:
+            return "GET";
+        case QNetworkAccessManager::PutOperation:
+            return "PUT";
+        case QNetworkAccessManager::PostOperation:
+            return "POST";
+        case QNetworkAccessManager::DeleteOperation:
+            return "DELETE";
+        default:
+            return reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
+        }
+    }
+
     bool launch()
     {
         m_process = std::make_unique<QProcess>();
@@ -151,4 +170,6 @@ private:
     QTemporaryDir m_control;
     quint16 m_port = 0;
     Settings m_settings;
+    QHash<QByteArray, int> m_sent;
+    std::unique_ptr<QObject> m_counting;
 };

@@ -573,7 +573,7 @@ private slots:
         QTest::addColumn<int>("signatures"); // tickets refused from their first piece on (sig-1, sig-2)
         QTest::addColumn<qint64>("size");
         QTest::addColumn<bool>("savedOnTheSecondSend");
-        QTest::addColumn<int>("sent"); // requests of that method that reached the storage
+        QTest::addColumn<int>("sent"); // requests of that method the uploader sent to the storage
         const qint64 twoPieces = TovrinResumableUpload::maximumChunkBytes + 1000;
         QTest::newRow("HEAD refused once") << QByteArray("HEAD") << 1 << 0 << twoPieces << true << 2;
         QTest::newRow("POST refused twice") << QByteArray("POST") << 2 << 0 << twoPieces << false << 2;
@@ -617,6 +617,7 @@ private slots:
         };
         server.on("POST", "/api/uploads/begin").reply(ticket("sig-1")).reply(ticket("sig-2"));
         auto uploader = makeUploader(server);
+        peer.countRequestsOf(uploader->session());
         QList<double> waited;
         uploader->sleeper = [&waited](double seconds, CaptureUploadCancel) -> QCoro::Task<> {
             waited.append(seconds);
@@ -630,7 +631,7 @@ private slots:
         const QString second = errorText(*uploader, makeManifest(), file, &kind);
         QCOMPARE(second, savedOnTheSecondSend ? QStringLiteral("<no error>") : refused);
         QCOMPARE(waited, QList<double>());
-        QCOMPARE(peer.countSent(QString::fromLatin1(method)), sent);
+        QCOMPARE(peer.sent(QString::fromLatin1(method)), sent);
         QCOMPARE(server.requestsTo("POST", "/api/uploads/begin").size(), 2);
     }
 

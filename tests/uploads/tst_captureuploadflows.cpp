@@ -9,6 +9,7 @@
 #include "WaitTask.h"
 
 #include "backend/NativeCaptureError.h"
+#include "backend/api/HTTPSend.h"
 #include "platform/Clock.h"
 #include "platform/Tasks.h"
 #include "uploads/CaptureStreamOutbox.h"
@@ -656,7 +657,7 @@ void TestCaptureUploadFlows::refusedSignatureIsRenewedOnce_data()
     QTest::addColumn<int>("signatures");   // tickets refused from their first piece on (sig-1, sig-2)
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("sentence"); // empty: saved
-    QTest::addColumn<int>("sent");         // requests of that method that reached the storage
+    QTest::addColumn<int>("sent");         // requests of that method the uploader sent to the storage
     const QString refused = QStringLiteral("The storage service refused the upload (HTTP 401).");
     const qint64 twoPieces = TovrinResumableUpload::maximumChunkBytes + 1000;
     // The HEAD before the second piece, the creation.
@@ -685,6 +686,8 @@ void TestCaptureUploadFlows::refusedSignatureIsRenewedOnce()
     for (int i = 1; i <= signatures; ++i)
         peer.refuseSignatureFromPiece("sig-" + QByteArray::number(i));
 
+    peer.countRequestsOf(HTTPSend::threadSession());
+
     FakeServer server;
     const BundleKeys keys(server.baseUrl());
     auto ticket = [&](const char *signature) {
@@ -712,7 +715,7 @@ void TestCaptureUploadFlows::refusedSignatureIsRenewedOnce()
     QVERIFY(waitUntil([&] { return !uploader.isActive(job.captureId); }));
     // One renewal: a second ticket, and the refused request sent once more.
     QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/begin")).size(), 2);
-    QCOMPARE(peer.countSent(QString::fromLatin1(method)), sent);
+    QCOMPARE(peer.sent(QString::fromLatin1(method)), sent);
     QCOMPARE(server.requestsTo("POST", QStringLiteral("/api/uploads/complete")).size(), sentence.isEmpty() ? 1 : 0);
     QVERIFY(!QFile::exists(uploader.jobs().jobPath(job.captureId)));
 }
