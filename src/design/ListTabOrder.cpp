@@ -208,8 +208,8 @@ bool ListTabOrder::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-// A control that takes Tab itself and walks the chain moves the focus first; the row that should
-// have come next takes it from there.
+// After Tab: a control that takes Tab itself and walks the chain moves the focus first, and the
+// row that should have come next takes it from there; a row reached is scrolled wholly into view.
 void ListTabOrder::focusMoved()
 {
     QQuickItem *previous = m_lastFocus;
@@ -218,6 +218,11 @@ void ListTabOrder::focusMoved()
     if (m_moving)
         return;
     const int step = DesktopKeys::shared().lastTabStep();
-    if (QQuickItem *stop = stopInstead(previous, now, step))
+    if (QQuickItem *stop = stopInstead(previous, now, step)) {
         moveFocusTo(stop, step);
+    } else if (step != 0 && m_view && m_view->isVisible()) {
+        // A row the chain reached on its own may still lie outside the list's view.
+        if (const int at = indexOf(rowOf(now)); at >= 0)
+            showRow(at);
+    }
 }

@@ -705,7 +705,8 @@ Item {
     }
 
     // A session's bar too narrow for its tabs makes only the tabs near the shown ones; Tab and
-    // Backtab still reach every tab, in the bar's order, between two visits of its "More tabs".
+    // Backtab still reach every tab, in the bar's order, between two visits of its "More tabs",
+    // and the bar scrolls each one wholly into view.
     void tabReachesEveryTabOfANarrowBar()
     {
         QVariantList tabs;
@@ -718,13 +719,19 @@ Item {
         QVERIFY2(!screens.find(QStringLiteral("bar-0")) || !screens.find(QStringLiteral("bar-11")),
                  "every tab is made: the bar shows no fault");
         QQuickItem *more = screens.find(QStringLiteral("moreTabs"));
+        QQuickItem *bar = screens.find(QStringLiteral("sessionTabList"));
+        QVERIFY(bar);
         QVERIFY(tabTo(more));
         for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
             QStringList stops;
             for (int i = 0; i < 3 * titles.size() && (i == 0 || focused() != more); ++i) {
                 press(key);
-                if (focused() != more)
-                    stops << nameOf(focused());
+                if (focused() == more)
+                    continue;
+                stops << nameOf(focused());
+                // Shown whole in the bar, not only focused somewhere out of sight.
+                const QRectF shown = focused()->mapRectToItem(bar, focused()->boundingRect());
+                QVERIFY2(shown.left() >= -0.5 && shown.right() <= bar->width() + 0.5, qPrintable(stops.last()));
             }
             QCOMPARE(focused(), more);
             QStringList expected = titles;
