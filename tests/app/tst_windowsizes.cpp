@@ -344,7 +344,8 @@ private slots:
         }
     }
 
-    // A meeting's and a lecture's tabs (the lecture's are the most), likewise.
+    // A meeting's and a lecture's tabs (the lecture's are the most), likewise, and the header's
+    // options beside the tutor's capsule.
     void everySessionTabIsOnScreen()
     {
         for (const QSize size : std::as_const(sizes)) {
@@ -363,8 +364,11 @@ private slots:
                 record.durationMs = 2'710'000;
                 record.audioCloudPath = "a/s1.m4a";
                 record.summary = {"Launch moves to May."};
-                if (lecture)
+                if (lecture) {
                     record.capturePurpose = NativeCapturePurpose::Lecture;
+                    // Study notes: the header offers the tutor too.
+                    record.studyMaterialData = QByteArray("{}");
+                }
                 SessionRowData row;
                 row.id = record.id;
                 row.title = record.title;
@@ -382,6 +386,17 @@ private slots:
                                      {{"model", QVariant::fromValue<QObject *>(&screen)}}, detail));
                 const QString state = (lecture ? QStringLiteral("lecture-") : QStringLiteral("meeting-")) + label(size);
                 QVERIFY(screens.screenshot(QStringLiteral("size-session-") + state));
+                // The header keeps its options (and the tutor's capsule) inside its column, which
+                // the tab bar spans: past it they would lie under the Ask panel.
+                const QRectF column = sceneRect(screens.find(QStringLiteral("sessionTabs")));
+                QStringList header{QStringLiteral("sessionOptions")};
+                if (lecture)
+                    header << QStringLiteral("sessionLearn");
+                for (const QString &name : std::as_const(header)) {
+                    const QQuickItem *item = screens.find(name);
+                    QVERIFY2(item && item->isVisible(), qPrintable(name + " " + state));
+                    QVERIFY2(sceneRect(item).right() <= column.right() + 0.5, qPrintable(name + " " + state));
+                }
                 QStringList titles;
                 QList<int> tabs;
                 QStringList barIds;

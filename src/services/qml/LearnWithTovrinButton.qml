@@ -4,18 +4,22 @@ import QtQuick.Controls.Basic
 import Tovrin.Design
 
 // The capsule that offers the tutor: a graduation cap and a title on the soft chip; the whole
-// capsule is the click target.
+// capsule is the click target. Compact, where its row has no room for the title, it is the cap
+// alone in a circle, the title still its name and in its hover tip.
 AbstractButton {
     id: control
     property string title
     // The hover tip.
     property string help
+    property bool compact: false
+    // The width with the title, compact or not.
+    readonly property real fullWidth: 11 + cap.width + 6 + label.implicitWidth + 11
     signal activated()
 
-    leftPadding: 11
-    rightPadding: 11
+    leftPadding: compact ? 7 : 11
+    rightPadding: compact ? 7 : 11
     implicitHeight: 28
-    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitWidth: compact ? implicitHeight : fullWidth
     hoverEnabled: true
     onClicked: control.activated()
 
@@ -23,13 +27,14 @@ AbstractButton {
     Accessible.name: control.title
     Accessible.description: control.help
     Accessible.onPressAction: control.activated()
-    ToolTip.visible: control.hovered && control.help !== ""
+    ToolTip.visible: control.hovered && ToolTip.text !== ""
     ToolTip.delay: 600
-    ToolTip.text: control.help
+    ToolTip.text: control.help !== "" ? control.help : control.compact ? control.title : ""
 
     contentItem: Row {
         spacing: 6
         TovrinIcon {
+            id: cap
             anchors.verticalCenter: parent.verticalCenter
             name: "graduationcap"
             width: 14
@@ -37,6 +42,8 @@ AbstractButton {
             color: TovrinColor.text
         }
         Text {
+            id: label
+            visible: !control.compact
             anchors.verticalCenter: parent.verticalCenter
             text: control.title
             textFormat: Text.PlainText

@@ -63,10 +63,19 @@ Item {
                     anchors.topMargin: 6
                     spacing: 6
                     RowLayout {
+                        id: headerRow
                         Layout.fillWidth: true
                         Layout.leftMargin: 12
                         Layout.rightMargin: 12
                         spacing: 8
+                        // The back button, the kind, the tutor's capsule with its title, the share
+                        // button and the options, with the spaces between them: less room, and the
+                        // capsule keeps only its cap, so the options never leave the column. The
+                        // row asks for no width of its own, so it gets the column's real width
+                        // (its buttons would otherwise widen the column under the side panel).
+                        Layout.minimumWidth: 0
+                        readonly property real roomForFullHeader: 30 + sessionKind.implicitWidth + learnButton.fullWidth
+                            + (shareButton.visible ? shareButton.implicitWidth + spacing : 0) + 30 + 5 * spacing
                         AbstractButton {
                             objectName: "sessionBack"
                             implicitWidth: 30
@@ -91,6 +100,7 @@ Item {
                         }
                         Item { Layout.fillWidth: true }
                         Text {
+                            id: sessionKind
                             objectName: "sessionKind"
                             text: root.model.kindLabel
                             textFormat: Text.PlainText
@@ -101,13 +111,16 @@ Item {
                         }
                         Item { Layout.fillWidth: true }
                         LearnWithTovrinButton {
+                            id: learnButton
                             objectName: "sessionLearn"
                             visible: root.model.showsTutorButton
+                            compact: headerRow.width < headerRow.roomForFullHeader
                             title: "Learn with Tovrin"
                             help: "Learn this lecture's exam hints and what the professor stressed with Tovrin"
                             onActivated: root.model.learnWithTovrin()
                         }
                         SessionHeaderShareButton {
+                            id: shareButton
                             visible: root.model.showsShareButton
                             count: root.model.sharePeople.length
                             isLecture: root.model.isLecture
