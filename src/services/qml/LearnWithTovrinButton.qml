@@ -13,7 +13,7 @@ AbstractButton {
     property string help
     property bool compact: false
     // The width with the title, compact or not.
-    readonly property real fullWidth: 11 + cap.width + 6 + label.implicitWidth + 11
+    readonly property real fullWidth: 11 + 14 + 6 + Math.ceil(titleWidth.advanceWidth) + 11
     signal activated()
 
     leftPadding: compact ? 7 : 11
@@ -31,10 +31,14 @@ AbstractButton {
     ToolTip.delay: 600
     ToolTip.text: control.help !== "" ? control.help : control.compact ? control.title : ""
 
+    TextMetrics {
+        id: titleWidth
+        text: control.title
+        font: TovrinFont.font(12.5, Font.DemiBold)
+    }
     contentItem: Row {
         spacing: 6
         TovrinIcon {
-            id: cap
             anchors.verticalCenter: parent.verticalCenter
             name: "graduationcap"
             width: 14
@@ -42,7 +46,6 @@ AbstractButton {
             color: TovrinColor.text
         }
         Text {
-            id: label
             visible: !control.compact
             anchors.verticalCenter: parent.verticalCenter
             text: control.title
