@@ -1,9 +1,10 @@
 // The step clock that long-running indicators share, and the spinner that turns on it: every
 // running clock steps on the same tick, a stopped one holds still and costs nothing, and the
 // spinner turns only while it is running, visible, shown, in a shown window and without reduced
-// motion.
+// motion; its dots show on the light and the dark page.
 
 #include "ScreenHarness.h"
+#include "design/TovrinColor.h"
 #include "design/TovrinStepClock.h"
 
 #include <QGuiApplication>
@@ -124,6 +125,23 @@ private slots:
         QCOMPARE(TovrinStepClock::runningCount(), 0);
         screens.window()->show();
         QTRY_VERIFY(spinner->property("turning").toBool());
+    }
+
+    // Its dots keep to the appearance: the brightest reads at the guidelines' 3:1 for graphics on
+    // the page, light or dark (on the dark page the style's own dark ink all but vanished).
+    void spinnerShowsOnEitherPage()
+    {
+        QVERIFY(screens.loadQml("import QtQuick\nimport Tovrin.Design\n"
+                                "TovrinSpinner { objectName: \"spinner\"; running: true }"));
+        QQuickItem *spinner = screens.find(QStringLiteral("spinner"));
+        QVERIFY(spinner);
+        const auto restore = qScopeGuard([] { TovrinColor::shared().setDark(false); });
+        for (const bool dark : {false, true}) {
+            TovrinColor::shared().setDark(dark);
+            const QColor dots = spinner->property("color").value<QColor>();
+            const double ratio = ScreenHarness::contrastOver(dots, TovrinColor::resolve(TovrinColor::Background, dark));
+            QVERIFY2(ratio >= 3, qPrintable(QStringLiteral("%1: %2:1").arg(dark ? "dark" : "light").arg(ratio)));
+        }
     }
 };
 

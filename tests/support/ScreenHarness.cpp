@@ -141,6 +141,11 @@ bool covered(QQuickItem *text, const QList<QQuickItem *> &order, qsizetype at, c
 
 } // namespace
 
+double ScreenHarness::contrastOver(const QColor &colour, const QColor &below)
+{
+    return contrast(over(colour, 1, below.rgb()), below.rgb());
+}
+
 QStringList ScreenHarness::lowContrastTexts(const QImage &picture) const
 {
     QStringList faults;

@@ -81,6 +81,8 @@ public:
     // The visible texts that read below the guidelines' contrast in a picture of the window
     // (4.5:1, 3:1 from 18 pixels), each as its text, place and ratio.
     QStringList lowContrastTexts(const QImage &picture) const;
+    // The guidelines' contrast ratio of a colour laid over an opaque one.
+    static double contrastOver(const QColor &colour, const QColor &below);
 
     // Warnings and errors logged since the last load (platform noise left out).
     QStringList warnings() const;

@@ -10,7 +10,10 @@ BusyIndicator {
     id: control
     property bool reduceMotion: false
     property bool shown: true
+    // The dots' ink, the palette's dark unless a screen sets either: by default the secondary
+    // text of the appearance, so the dots show on the dark page too.
     property color color: control.palette.dark
+    palette.dark: TovrinColor.secondaryText
     readonly property bool turning: running && visible && shown && !reduceMotion
                                     && Window.window !== null
                                     && Window.visibility !== Window.Hidden

@@ -92,7 +92,7 @@ Item {
                 running: visible
                 visible: page.model.loading && !page.model.failed
                 // Over the light panel, the ink drawn on light.
-                color: panel.visible ? TovrinColor.inkOnLightFaint : palette.dark
+                color: panel.visible ? TovrinColor.inkOnLightFaint : TovrinColor.secondaryText
                 Accessible.name: "Loading the tutor"
             }
 
