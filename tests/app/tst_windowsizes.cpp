@@ -397,6 +397,13 @@ private slots:
                     QVERIFY2(item && item->isVisible(), qPrintable(name + " " + state));
                     QVERIFY2(sceneRect(item).right() <= column.right() + 0.5, qPrintable(name + " " + state));
                 }
+                // The lecture's card that offers to prepare the study notes holds its title.
+                if (const QQuickItem *card = screens.find(QStringLiteral("lecture-prepareCard")); card && card->isVisible()) {
+                    const QQuickItem *title = screens.find(QStringLiteral("lecture-prepareTitle"));
+                    QVERIFY(title);
+                    const qreal written = title->property("contentWidth").toReal();
+                    QVERIFY2(sceneRect(title).left() + written <= sceneRect(card).right() + 0.5, qPrintable(state));
+                }
                 QStringList titles;
                 QList<int> tabs;
                 QStringList barIds;

@@ -95,6 +95,7 @@ Flickable {
 
         // Prepare or update the study material.
         Rectangle {
+            objectName: "lecture-prepareCard"
             visible: root.model.showsGenerationCard && root.model.cardKind === LectureStudyViewModel.Prepare
             width: page.width
             height: prepare.implicitHeight + 36
@@ -107,17 +108,23 @@ Flickable {
                 width: parent.width - 36
                 spacing: 14
                 Row {
+                    width: parent.width
                     spacing: 8
                     TovrinIcon {
+                        id: prepareIcon
                         width: 17
                         height: 17
                         anchors.verticalCenter: parent.verticalCenter
                         name: "sparkles"
                         color: TovrinColor.text
                     }
+                    // Wraps in a narrow column rather than running out of the card.
                     Text {
+                        objectName: "lecture-prepareTitle"
+                        width: parent.width - prepareIcon.width - parent.spacing
                         text: root.model.prepareTitle
                         textFormat: Text.PlainText
+                        wrapMode: Text.WordWrap
                         font: TovrinFont.font(17, Font.DemiBold)
                         color: TovrinColor.text
                     }
