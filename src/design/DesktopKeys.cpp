@@ -129,6 +129,15 @@ bool DesktopKeys::pressesOnReturn(QObject *watched, QEvent *event)
     return true;
 }
 
+int DesktopKeys::tabStepOf(const QKeyEvent *key)
+{
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return 0;
+    if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)))
+        return -1;
+    return key->key() == Qt::Key_Tab ? 1 : 0;
+}
+
 bool DesktopKeys::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -142,11 +151,7 @@ bool DesktopKeys::eventFilter(QObject *watched, QEvent *event)
         if (auto *window = qobject_cast<QQuickWindow *>(watched)) {
             m_lastActedOn = window->activeFocusItem();
             m_lastWasKey = true;
-            const auto *key = static_cast<QKeyEvent *>(event);
-            const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-            m_tabStep = !plain ? 0
-                : key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)) ? -1
-                : key->key() == Qt::Key_Tab ? 1 : 0;
+            m_tabStep = tabStepOf(static_cast<QKeyEvent *>(event));
             return false;
         }
         return pressesOnReturn(watched, event);

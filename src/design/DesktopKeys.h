@@ -16,6 +16,8 @@ class QQuickItem;
 //   gives the focus back to it when it closes (FocusReturn).
 // - A screen reader hears the object that holds the focus last, after the focus scopes that
 //   carried it there.
+class QKeyEvent;
+
 class DesktopKeys : public QObject
 {
     Q_OBJECT
@@ -33,6 +35,8 @@ public:
     Q_INVOKABLE bool lastActWasKey() const { return m_lastWasKey; }
     // Whether the last key pressed was Tab (forward is then +1) or Backtab (-1); 0 otherwise.
     Q_INVOKABLE int lastTabStep() const { return m_lastWasKey ? m_tabStep : 0; }
+    // 1 for a plain Tab, -1 for Backtab or Shift+Tab, 0 for any other key.
+    static int tabStepOf(const QKeyEvent *key);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

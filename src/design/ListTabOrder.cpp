@@ -193,11 +193,7 @@ bool ListTabOrder::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress || watched != m_window)
         return false;
-    const auto *key = static_cast<QKeyEvent *>(event);
-    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    const int step = key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier)) ? -1
-        : key->key() == Qt::Key_Tab ? 1 : 0;
+    const int step = DesktopKeys::tabStepOf(static_cast<QKeyEvent *>(event));
     QQuickItem *focus = m_window->activeFocusItem();
     if (step == 0 || !focus)
         return false;
