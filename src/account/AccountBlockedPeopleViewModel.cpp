@@ -48,7 +48,7 @@ QCoro::Task<> AccountBlockedPeopleViewModel::load()
         m_people.setRecords(*loaded.value);
         m_status.clear();
     } else {
-        m_status = TovrinNativeCaptureAPI::friendly(loaded.error);
+        m_status = TovrinNativeCaptureAPI::sentenceFor(loaded.error);
     }
     m_loaded = true;
     emit changed();
@@ -64,7 +64,7 @@ QCoro::Task<> AccountBlockedPeopleViewModel::unblock(QString userId)
         kept.removeIf([&](const Person &p) { return p.userId == userId; });
         m_people.setRecords(kept);
     } else {
-        m_status = TovrinNativeCaptureAPI::friendly(done.error);
+        m_status = TovrinNativeCaptureAPI::sentenceFor(done.error);
     }
     emit changed();
 }

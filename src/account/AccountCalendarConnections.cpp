@@ -61,7 +61,7 @@ QCoro::Task<> AccountCalendarConnections::connectCalendar(NativeCalendarProvider
             co_await m_d.sync->saveAndApplySettings();
         } catch (...) {
         }
-        m_d.setMessage(TovrinNativeCaptureAPI::friendly(failure));
+        m_d.setMessage(TovrinNativeCaptureAPI::sentenceFor(failure));
     }
     m_d.isOAuthSigningIn = false;
     m_busyProvider.clear();
@@ -217,7 +217,7 @@ QCoro::Task<> AccountCalendarConnections::disconnectCalendar(NativeCalendarProvi
             failure = std::current_exception();
         }
     }
-    m_d.setMessage(failure ? TovrinNativeCaptureAPI::friendly(failure)
+    m_d.setMessage(failure ? TovrinNativeCaptureAPI::sentenceFor(failure)
                        : NativeCalendarProviders::calendarName(provider) + L(" disconnected."));
     m_busyProvider.clear();
     emit m_store.stateChanged();

@@ -28,7 +28,7 @@ QCoro::Task<> AccountDeletion::deleteAccount()
     try {
         co_await m_d.requests.requestJSON(L("/api/account"), L("DELETE"), std::nullopt, token);
     } catch (const std::exception &error) {
-        m_d.setMessage(TovrinNativeCaptureAPI::friendly(error));
+        m_d.setMessage(TovrinNativeCaptureAPI::sentenceFor(error));
         m_d.isDeletingAccount = false;
         emit m_store.stateChanged();
         co_return;

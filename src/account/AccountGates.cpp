@@ -221,7 +221,7 @@ QCoro::Task<> AccountGates::confirmAge(QDate birthDate)
             m_store.signOut(true);
             m_store.showError(NativeAgeGate::refusalMessage());
         } else {
-            m_store.showError(TovrinNativeCaptureAPI::friendly(error));
+            m_store.showError(TovrinNativeCaptureAPI::sentenceFor(error));
         }
         m_isConfirming = false;
         emit m_store.stateChanged();

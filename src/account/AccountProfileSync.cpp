@@ -298,7 +298,7 @@ QCoro::Task<> AccountProfileSync::saveDisplayName(QString name)
         applyProfilePayload(reply);
         m_d.setMessage(L("Profile name saved."));
     } catch (const std::exception &error) {
-        m_d.setMessage(TovrinNativeCaptureAPI::friendly(error));
+        m_d.setMessage(TovrinNativeCaptureAPI::sentenceFor(error));
     }
     m_d.isSavingProfile = false;
     emit m_store.stateChanged();
@@ -386,7 +386,7 @@ QCoro::Task<> AccountProfileSync::saveSettings()
             }
         } catch (const std::exception &error) {
             if (!m_saveAgain)
-                m_d.setMessage(TovrinNativeCaptureAPI::friendly(error));
+                m_d.setMessage(TovrinNativeCaptureAPI::sentenceFor(error));
         }
         if (m_d.sessionGeneration != generation || !m_store.isSignedIn())
             m_saveAgain = false;

@@ -50,7 +50,7 @@ QCoro::Task<> AccountSignIn::signIn()
             && (account->status() == 429 || account->status() >= 500)) {
             m_d.requests.holdPasswordSignIn(m_d.now().addSecs(10));
         }
-        m_store.showError(TovrinNativeCaptureAPI::friendly(error));
+        m_store.showError(TovrinNativeCaptureAPI::sentenceFor(error));
         m_d.isSigningIn = false;
         emit m_store.stateChanged();
         co_return;
@@ -130,11 +130,11 @@ QCoro::Task<AccountStore::AccountCreationResult> AccountSignIn::createAccount(QS
             m_store.setPassword(QString());
             m_store.showError(error.text());
         } else {
-            m_store.showError(TovrinNativeCaptureAPI::friendly(error));
+            m_store.showError(TovrinNativeCaptureAPI::sentenceFor(error));
         }
         result = AccountCreationResult::notCreated;
     } catch (const std::exception &error) {
-        m_store.showError(TovrinNativeCaptureAPI::friendly(error));
+        m_store.showError(TovrinNativeCaptureAPI::sentenceFor(error));
         result = AccountCreationResult::notCreated;
     }
     m_d.isCreatingAccount = false;
@@ -162,7 +162,7 @@ QCoro::Task<> AccountSignIn::sendPasswordReset()
         m_d.setMessage(text.isString() ? text.toString()
                                    : L("If an account uses that email, a link to reset the password is on its way."));
     } catch (const std::exception &error) {
-        m_store.showError(TovrinNativeCaptureAPI::friendly(error));
+        m_store.showError(TovrinNativeCaptureAPI::sentenceFor(error));
     }
     m_d.isSendingPasswordReset = false;
     emit m_store.stateChanged();
@@ -258,7 +258,7 @@ QCoro::Task<> AccountSignIn::providerSignIn(std::optional<NativeCalendarProvider
         if (AccountBrowserSignIn::isCancellation(error))
             m_d.setMessage(name + L(" sign-in canceled."));
         else
-            fail(TovrinNativeCaptureAPI::friendly(error));
+            fail(TovrinNativeCaptureAPI::sentenceFor(error));
         clearFlags();
         co_return;
     }

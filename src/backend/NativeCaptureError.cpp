@@ -113,20 +113,20 @@ NativeAccountError::NativeAccountError(Kind kind, int status, const QString &tex
 
 namespace TovrinNativeCaptureAPI {
 
-QString friendly(const std::exception &error)
+QString sentenceFor(const std::exception &error)
 {
     if (const auto *typed = dynamic_cast<const TovrinError *>(&error))
         return typed->userMessage();
     return QStringLiteral("Something went wrong. Try again.");
 }
 
-QString friendly(std::exception_ptr error)
+QString sentenceFor(std::exception_ptr error)
 {
     try {
         if (error)
             std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        return friendly(e);
+        return sentenceFor(e);
     } catch (...) {
     }
     return QStringLiteral("Something went wrong. Try again.");

@@ -101,8 +101,8 @@ private:
 
 namespace TovrinNativeCaptureAPI {
 // The sentence to show for any failure: the typed error's own sentence, else a plain one.
-QString friendly(std::exception_ptr error);
-QString friendly(const std::exception &error);
+QString sentenceFor(std::exception_ptr error);
+QString sentenceFor(const std::exception &error);
 // True for a transfer failure that means there is no usable connection.
 bool isConnectivityError(std::exception_ptr error);
 } // namespace TovrinNativeCaptureAPI

@@ -350,7 +350,7 @@ QCoro::Task<> DiscussionThreadModel::load(bool full)
         if (m_statusFromLoad)
             setStatus(QString());
     } else if (m_isLoading || messageList().isEmpty()) {
-        setStatus(TovrinNativeCaptureAPI::friendly(read.error), true);
+        setStatus(TovrinNativeCaptureAPI::sentenceFor(read.error), true);
     }
     setIsLoading(false);
     emit loaded(full);
@@ -399,7 +399,7 @@ QCoro::Task<> DiscussionThreadModel::sendDraft()
             setStatus(QString());
         } else {
             setMessages(std::move(rest));
-            setStatus(TovrinNativeCaptureAPI::friendly(posted.error));
+            setStatus(TovrinNativeCaptureAPI::sentenceFor(posted.error));
         }
     }
     // Text typed meanwhile stays; the failed text then is not restored.
@@ -425,7 +425,7 @@ QCoro::Task<> DiscussionThreadModel::deleteById(QString messageId)
         removeWhere([&messageId](const NativeDiscussionMessage &m) { return m.id == messageId; });
         setStatus(QString());
     } else {
-        setStatus(TovrinNativeCaptureAPI::friendly(removed.error));
+        setStatus(TovrinNativeCaptureAPI::sentenceFor(removed.error));
     }
 }
 
@@ -442,7 +442,7 @@ QCoro::Task<> DiscussionThreadModel::reportMessage(QString messageId, QString re
     const bool sameThread = m_threadId == threadId;
     if (!sent) {
         if (sameThread)
-            setStatus(TovrinNativeCaptureAPI::friendly(sent.error));
+            setStatus(TovrinNativeCaptureAPI::sentenceFor(sent.error));
         co_return;
     }
     if (sameThread) {
@@ -464,7 +464,7 @@ QCoro::Task<> DiscussionThreadModel::blockAuthor(QString messageId)
     const auto blocked = co_await guard(Tasks::attempt(m_services.block(client, authorId, message->authorName)));
     if (!blocked) {
         if (m_threadId == threadId)
-            setStatus(TovrinNativeCaptureAPI::friendly(blocked.error));
+            setStatus(TovrinNativeCaptureAPI::sentenceFor(blocked.error));
         co_return;
     }
     // Blocked everywhere: whatever thread shows now loses that person's messages.

@@ -570,7 +570,7 @@ QCoro::Task<> SessionAskViewModel::requestAnswer(QString question, QList<ChatAtt
     const bool sawDone = streamed.sawDone;
 
     if (failure && !ChatAnswerStream::wasCancelled(failure) && !cancellation->isCancelled()) {
-        setRequestError(TovrinNativeCaptureAPI::friendly(failure));
+        setRequestError(TovrinNativeCaptureAPI::sentenceFor(failure));
         m_cutOffAnswerIDs.insert(answerID);
         setFailedRequest(FailedRequest{question, files}, answerID);
     }
@@ -638,7 +638,7 @@ QCoro::Task<> SessionAskViewModel::runLoad()
 
     const auto loaded = co_await guard(m_history.load(grant, userId));
     if (!loaded) {
-        setSyncMessage(u"Chat history could not load: "_s + TovrinNativeCaptureAPI::friendly(loaded.error));
+        setSyncMessage(u"Chat history could not load: "_s + TovrinNativeCaptureAPI::sentenceFor(loaded.error));
         co_return;
     }
 

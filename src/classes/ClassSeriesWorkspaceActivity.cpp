@@ -37,7 +37,7 @@ void ClassSeriesWorkspaceActivity::setMessage(const QString &message)
 
 void ClassSeriesWorkspaceActivity::fail(const std::exception_ptr &failure)
 {
-    fail(TovrinNativeCaptureAPI::friendly(failure));
+    fail(TovrinNativeCaptureAPI::sentenceFor(failure));
 }
 
 void ClassSeriesWorkspaceActivity::fail(const QString &sentence)

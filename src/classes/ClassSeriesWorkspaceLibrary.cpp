@@ -53,7 +53,7 @@ QCoro::Task<> ClassSeriesWorkspaceLibrary::load()
     if (!m_activity.current(gen))
         co_return;
     if (!session) {
-        m_error = TovrinNativeCaptureAPI::friendly(session.error);
+        m_error = TovrinNativeCaptureAPI::sentenceFor(session.error);
         emit changed();
         co_return;
     }

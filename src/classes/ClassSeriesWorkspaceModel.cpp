@@ -627,7 +627,7 @@ QCoro::Task<> ClassSeriesWorkspaceModel::load(std::optional<QJsonObject> action)
         }
     }
     if (failure)
-        m_activity.putMessage(TovrinNativeCaptureAPI::friendly(failure));
+        m_activity.putMessage(TovrinNativeCaptureAPI::sentenceFor(failure));
     m_activity.endRead();
     m_activity.setBusy(false);
     emit changed();
@@ -675,7 +675,7 @@ QCoro::Task<> ClassSeriesWorkspaceModel::attach(QStringList sessionIds)
             if (added.contains(selected()))
                 setSelected(firstLectureId(back));
         }
-        m_library.setError(TovrinNativeCaptureAPI::friendly(failure));
+        m_library.setError(TovrinNativeCaptureAPI::sentenceFor(failure));
         m_activity.fail(m_library.error());
         co_return;
     }

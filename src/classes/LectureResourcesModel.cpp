@@ -90,7 +90,7 @@ static QCoro::Task<> quietly(QCoro::Task<> task)
 
 static QString describe(std::exception_ptr error)
 {
-    return TovrinNativeCaptureAPI::friendly(error);
+    return TovrinNativeCaptureAPI::sentenceFor(error);
 }
 
 LectureResourcesModel::LectureResourcesModel(QString sessionId, QString ownerUserId, AccountSession *account,

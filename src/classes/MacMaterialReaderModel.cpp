@@ -162,7 +162,7 @@ QCoro::Task<> MacMaterialReaderModel::load()
     if (generation != m_generation)
         co_return;
     if (!fetched) {
-        setError(TovrinNativeCaptureAPI::friendly(fetched.error));
+        setError(TovrinNativeCaptureAPI::sentenceFor(fetched.error));
         co_return;
     }
     std::unique_ptr<PdfDocument> document = PdfDocument::fromBytes(*fetched.value);
@@ -213,7 +213,7 @@ QCoro::Task<> MacMaterialReaderModel::save()
         if (generation != m_generation)
             co_return;
         if (!fetched) {
-            setError(TovrinNativeCaptureAPI::friendly(fetched.error));
+            setError(TovrinNativeCaptureAPI::sentenceFor(fetched.error));
             setSaving(false);
             co_return;
         }

@@ -144,7 +144,7 @@ QCoro::Task<> UpcomingMeetingsStore::loadSavedAndSync(AccountGrant token, bool f
         throw;
     } catch (...) {
         if (m_accountEpoch == epoch && m_meetings.isEmpty())
-            setMessage(TovrinNativeCaptureAPI::friendly(firstError ? firstError : std::current_exception()));
+            setMessage(TovrinNativeCaptureAPI::sentenceFor(firstError ? firstError : std::current_exception()));
     }
 }
 

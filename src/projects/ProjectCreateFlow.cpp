@@ -114,7 +114,7 @@ QCoro::Task<> ProjectCreateFlow::create()
     const auto created =
         co_await guard(Tasks::attempt(client.createProject(*m_projects, name, m_draftGoal, m_draftType)));
     if (!created) {
-        setMessage(TovrinNativeCaptureAPI::friendly(created.error));
+        setMessage(TovrinNativeCaptureAPI::sentenceFor(created.error));
         setCreating(false);
         co_return;
     }

@@ -386,7 +386,7 @@ QCoro::Task<> ProjectDetailViewModel::deleteProject()
     const ProjectsClient projects = client();
     const auto sent = co_await guard(Tasks::attempt(projects.deleteProject(row)));
     if (!sent) {
-        setMessage(TovrinNativeCaptureAPI::friendly(sent.error));
+        setMessage(TovrinNativeCaptureAPI::sentenceFor(sent.error));
         co_return;
     }
     // A creation kept for its 120 seconds would bring the project back with the reload.
@@ -426,7 +426,7 @@ QCoro::Task<> ProjectDetailViewModel::setProjectLanguage(QString code)
     const ProjectsClient projects = client();
     const auto sent = co_await guard(Tasks::attempt(projects.setContentLanguage(row, code)));
     if (!sent) {
-        setMessage(TovrinNativeCaptureAPI::friendly(sent.error));
+        setMessage(TovrinNativeCaptureAPI::sentenceFor(sent.error));
         co_return;
     }
     co_await guard(refreshProjectFromCloud());

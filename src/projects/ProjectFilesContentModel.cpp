@@ -670,7 +670,7 @@ QCoro::Task<> ProjectFilesContentModel::saveTimelineChange(QString progressMessa
     const auto done = co_await Tasks::attempt(operation(client));
     if (!done) {
         if (self) {
-            setMessage(TovrinNativeCaptureAPI::friendly(done.error));
+            setMessage(TovrinNativeCaptureAPI::sentenceFor(done.error));
             setSaving(false);
         }
         co_return;

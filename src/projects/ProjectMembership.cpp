@@ -71,7 +71,7 @@ QCoro::Task<ProjectMembership::InviteOutcome> ProjectMembership::invite(ProjectR
     const ProjectsClient projects = client();
     const auto result = co_await guard(Tasks::attempt(projects.inviteMember(*m_projects, project, address, name)));
     if (!result)
-        co_return InviteOutcome{TovrinNativeCaptureAPI::friendly(result.error)};
+        co_return InviteOutcome{TovrinNativeCaptureAPI::sentenceFor(result.error)};
     if (!result.value->inviteWarning.isEmpty())
         co_return InviteOutcome{address + QStringLiteral(" was added, but the invite email could not be sent: ")
                                     + result.value->inviteWarning,
@@ -89,7 +89,7 @@ QCoro::Task<QString> ProjectMembership::changeRole(ProjectRowData opened, Projec
     const ProjectsClient projects = client();
     const auto sent = co_await guard(Tasks::attempt(projects.changeMemberRole(current(opened), member, role)));
     if (!sent)
-        co_return TovrinNativeCaptureAPI::friendly(sent.error);
+        co_return TovrinNativeCaptureAPI::sentenceFor(sent.error);
     if (m_projects)
         co_await guard(Tasks::attempt(projects.reload(*m_projects, true)));
     co_return member.name + (role == QLatin1String("admin") ? QStringLiteral(" is now a project admin.")
@@ -103,7 +103,7 @@ QCoro::Task<QString> ProjectMembership::remove(ProjectRowData opened, ProjectClo
     const ProjectsClient projects = client();
     const auto sent = co_await guard(Tasks::attempt(projects.removeMember(current(opened), member)));
     if (!sent)
-        co_return TovrinNativeCaptureAPI::friendly(sent.error);
+        co_return TovrinNativeCaptureAPI::sentenceFor(sent.error);
     if (m_projects)
         co_await guard(Tasks::attempt(projects.reload(*m_projects, true)));
     co_return member.name + QStringLiteral(" was removed from the project.");
@@ -126,7 +126,7 @@ QCoro::Task<std::optional<QString>> ProjectMembership::leave(ProjectRowData open
     const auto sent = co_await guard(Tasks::attempt(projects.leaveProject(project)));
     if (!sent) {
         setLeaving(id, false);
-        co_return TovrinNativeCaptureAPI::friendly(sent.error);
+        co_return TovrinNativeCaptureAPI::sentenceFor(sent.error);
     }
     if (m_projects) {
         m_projects->removeLocally(project.id);

@@ -45,7 +45,7 @@ QCoro::Task<> ProjectTimelineFileImport::handleTimelineFileImport(std::optional<
         if (attachment)
             read.append(*attachment.value);
         else
-            failures.append(TovrinNativeCaptureAPI::friendly(attachment.error));
+            failures.append(TovrinNativeCaptureAPI::sentenceFor(attachment.error));
     }
     m_model.setReadingFiles(-1);
     if (read.isEmpty() && !failures.isEmpty()) {

@@ -215,7 +215,7 @@ QCoro::Task<> ProjectWeeklyWorkspaceViewModel::reload()
         setResponse(*result.value);
         m_message.clear();
     } else {
-        const QString description = TovrinNativeCaptureAPI::friendly(result.error);
+        const QString description = TovrinNativeCaptureAPI::sentenceFor(result.error);
         m_message = m_response ? savedCopyPrefix + description : description;
     }
     m_busy = false;
@@ -239,7 +239,7 @@ QCoro::Task<> ProjectWeeklyWorkspaceViewModel::retry()
         }
         m_message.clear();
     } else {
-        m_message = TovrinNativeCaptureAPI::friendly(result.error);
+        m_message = TovrinNativeCaptureAPI::sentenceFor(result.error);
     }
     m_retrying = false;
     publish();

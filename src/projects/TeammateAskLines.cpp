@@ -33,7 +33,8 @@ QCoro::Task<AskChatMessage> TeammateAskLines::ask(ProjectChatMember member, QStr
                                  : ProjectAskDraftEvents::sentLine(ask.toName, ask.request);
         line.handoffId = ask.id;
     } else {
-        line.content = u"I couldn\u2019t ask "_s + member.name + u". "_s + TovrinNativeCaptureAPI::friendly(created.error);
+        line.content = u"I couldn\u2019t ask "_s + member.name + u". "_s
+                       + TovrinNativeCaptureAPI::sentenceFor(created.error);
     }
     co_return line;
 }

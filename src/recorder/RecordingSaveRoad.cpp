@@ -157,7 +157,7 @@ QCoro::Task<> RecordingSaveRoad::finishRecording()
         co_return;
     }
     m_isFinishing = false;
-    m_statusText = TovrinNativeCaptureAPI::friendly(failure);
+    m_statusText = TovrinNativeCaptureAPI::sentenceFor(failure);
     changed();
 }
 

@@ -174,7 +174,7 @@ QCoro::Task<> CaptureEntry::handleAudioImport(ImportResult result)
     if (captured)
         handleCompletedCapture(*captured.value);
     else
-        setCaptureStatusText(TovrinNativeCaptureAPI::friendly(captured.error));
+        setCaptureStatusText(TovrinNativeCaptureAPI::sentenceFor(captured.error));
     setUploadingAudio(false);
 }
 

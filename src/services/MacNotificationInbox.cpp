@@ -126,7 +126,7 @@ QCoro::Task<> MacNotificationInbox::load()
         try {
             answer = co_await client.inbox();
         } catch (...) {
-            failure = friendly(std::current_exception());
+            failure = sentenceFor(std::current_exception());
         }
         if (!self)
             co_return;
@@ -247,7 +247,7 @@ QCoro::Task<> MacNotificationInbox::loadPrefs()
         if (!prefs)
             co_return; // no token: nothing asked
     } catch (...) {
-        failure = friendly(std::current_exception());
+        failure = sentenceFor(std::current_exception());
     }
     if (!self || self->currentAccountId() != owner)
         co_return;
@@ -291,7 +291,7 @@ QCoro::Task<> MacNotificationInbox::setPref(QString kind, QString channel, bool 
         if (!stored)
             co_return; // no token: the local change stays
     } catch (...) {
-        failure = friendly(std::current_exception());
+        failure = sentenceFor(std::current_exception());
     }
     if (!self || self->currentAccountId() != owner)
         co_return;

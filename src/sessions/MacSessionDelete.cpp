@@ -103,7 +103,7 @@ QCoro::Task<std::optional<QString>> MacSessionDelete::perform(NativeSessionRecor
     } catch (const Tasks::ObjectGone &) {
         throw;
     } catch (...) {
-        co_return TovrinNativeCaptureAPI::friendly(std::current_exception());
+        co_return TovrinNativeCaptureAPI::sentenceFor(std::current_exception());
     }
 
     if (unsaved) {
@@ -136,7 +136,7 @@ QCoro::Task<std::optional<QString>> MacSessionDelete::leaveShare(NativeSessionRe
     } catch (const Tasks::ObjectGone &) {
         throw;
     } catch (...) {
-        co_return TovrinNativeCaptureAPI::friendly(std::current_exception());
+        co_return TovrinNativeCaptureAPI::sentenceFor(std::current_exception());
     }
     if (m_deps.sessions)
         m_deps.sessions->removeSession(record.id);

@@ -136,7 +136,7 @@ QCoro::Task<> SessionDetailSharing::sendInvite()
 
     const auto shared = co_await guard(Tasks::attempt(m_deps.shareSession(*record, address)));
     if (!shared) {
-        setMessage(TovrinNativeCaptureAPI::friendly(shared.error));
+        setMessage(TovrinNativeCaptureAPI::sentenceFor(shared.error));
         setInviting(false);
         co_return;
     }
@@ -170,7 +170,7 @@ QCoro::Task<> SessionDetailSharing::stopSharing(QString email)
         m_people.removeAll(email);
         m_message = QStringLiteral("Stopped sharing with ") + email + QStringLiteral(".");
     } else {
-        m_message = TovrinNativeCaptureAPI::friendly(stopped.error);
+        m_message = TovrinNativeCaptureAPI::sentenceFor(stopped.error);
     }
     m_removingEmail.clear();
     emit changed();

@@ -119,7 +119,7 @@ void endWithError(const Run &run, const NativeSessionRecord &record, const std::
     }
     if (run.cancelled())
         return;
-    s.lectureGenerationMessage = TovrinNativeCaptureAPI::friendly(error);
+    s.lectureGenerationMessage = TovrinNativeCaptureAPI::sentenceFor(error);
     s.notify();
 }
 
@@ -268,7 +268,7 @@ QCoro::Task<> checkOff(std::shared_ptr<Run> run, NativeLectureMaterial::Action a
             run->upsert(copy);
         }
     } catch (...) {
-        s.lectureGenerationMessage = TovrinNativeCaptureAPI::friendly(std::current_exception());
+        s.lectureGenerationMessage = TovrinNativeCaptureAPI::sentenceFor(std::current_exception());
     }
     s.savingLectureActionID.reset();
     s.notify();

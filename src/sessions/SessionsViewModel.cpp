@@ -632,7 +632,7 @@ QCoro::Task<> SessionsViewModel::renameActionSession()
     Tasks::Guard guard(this);
     const auto renamed = co_await guard(Tasks::attempt(m_deps.renameSession(found->id, title)));
     if (!renamed) {
-        m_actionMessage = TovrinNativeCaptureAPI::friendly(renamed.error);
+        m_actionMessage = TovrinNativeCaptureAPI::sentenceFor(renamed.error);
         setBusy(false);
         co_return;
     }
@@ -667,7 +667,7 @@ QCoro::Task<> SessionsViewModel::shareActionSession()
     Tasks::Guard guard(this);
     const auto shared = co_await guard(Tasks::attempt(m_deps.shareSession(*found, email)));
     if (!shared) {
-        m_actionMessage = TovrinNativeCaptureAPI::friendly(shared.error);
+        m_actionMessage = TovrinNativeCaptureAPI::sentenceFor(shared.error);
         setBusy(false);
         co_return;
     }

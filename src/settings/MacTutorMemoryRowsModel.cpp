@@ -69,7 +69,7 @@ QCoro::Task<> MacTutorMemoryRowsModel::load()
     if (read)
         m_memory = *read.value;
     else
-        m_error = TovrinNativeCaptureAPI::friendly(read.error);
+        m_error = TovrinNativeCaptureAPI::sentenceFor(read.error);
     m_isLoading = false;
     emit changed();
 }
@@ -84,7 +84,7 @@ QCoro::Task<> MacTutorMemoryRowsModel::clear()
     if (cleared)
         m_memory = *cleared.value;
     else
-        m_error = TovrinNativeCaptureAPI::friendly(cleared.error);
+        m_error = TovrinNativeCaptureAPI::sentenceFor(cleared.error);
     m_isClearing = false;
     emit changed();
 }

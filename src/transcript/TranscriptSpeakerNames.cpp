@@ -198,7 +198,7 @@ QCoro::Task<> TranscriptSpeakerNamesSheetModel::save()
     if (m_save)
         result = co_await guard(Tasks::attempt(m_save(names)));
     if (result.error) {
-        m_message = TovrinNativeCaptureAPI::friendly(result.error);
+        m_message = TovrinNativeCaptureAPI::sentenceFor(result.error);
         emit messageChanged();
         m_isSaving = false;
         emit isSavingChanged();

@@ -213,7 +213,7 @@ QCoro::Task<> CaptureUploadJob::sendNextPiece(NativeCaptureUploadJob job)
             finishDirect(job, std::make_exception_ptr(*refusal));
             co_return;
         }
-        co_await m_queue.retryLater(job, TovrinNativeCaptureAPI::friendly(failure), std::nullopt);
+        co_await m_queue.retryLater(job, TovrinNativeCaptureAPI::sentenceFor(failure), std::nullopt);
         co_return;
     }
     m_queue.startTransfer(job, request, file, std::nullopt);
@@ -410,7 +410,7 @@ QCoro::Task<> CaptureUploadJob::continueAfterUpload(NativeCaptureUploadJob given
     if (self.expired())
         co_return;
     if (callFailure) {
-        co_await m_queue.retryLater(job, TovrinNativeCaptureAPI::friendly(callFailure), std::nullopt);
+        co_await m_queue.retryLater(job, TovrinNativeCaptureAPI::sentenceFor(callFailure), std::nullopt);
         co_return;
     }
     const CaptureReplies::Completion reply = CaptureReplies::completion(answer, job);
@@ -560,7 +560,7 @@ void CaptureUploadJob::finish(const QString &captureId, const Outcome &outcome,
             return;
         if (m_parts.services.refreshInbox)
             m_parts.services.refreshInbox();
-        const QString text = TovrinNativeCaptureAPI::friendly(*error);
+        const QString text = TovrinNativeCaptureAPI::sentenceFor(*error);
         if (m_parts.services.markCaptureFailed)
             m_parts.services.markCaptureFailed(captureId, text);
         QString body;

@@ -82,7 +82,7 @@ QCoro::Task<> NativeCaptureTransfers::send(QString captureId, HTTPRequest reques
         outcome.uploadOffset = TovrinResumableUpload::headerInteger(sent.value->header("Upload-Offset"));
         outcome.headers = sent.value->headers;
     } else {
-        outcome.reply.transferError = TovrinNativeCaptureAPI::friendly(sent.error);
+        outcome.reply.transferError = TovrinNativeCaptureAPI::sentenceFor(sent.error);
         outcome.failure = sent.error;
     }
     m_transfers.removeAll(transfer);

@@ -238,7 +238,7 @@ QCoro::Task<> UnsavedRecordingsCardModel::saveRecording(NativeStoredRecording r)
     const auto transfer = Tasks::errorAs<NativeURLError>(failure);
     const bool cancelled = transfer && transfer->code() == NativeURLError::cancelled;
     if (!queued && !cancelled)
-        setMessage(TovrinNativeCaptureAPI::friendly(failure));
+        setMessage(TovrinNativeCaptureAPI::sentenceFor(failure));
 }
 
 void UnsavedRecordingsCardModel::askDelete(const QString &fileName)

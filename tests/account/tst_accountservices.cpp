@@ -169,7 +169,7 @@ private slots:
             waitTask(f.store->tutorMemory());
             QFAIL("read while signed out");
         } catch (const NativeAccountError &e) {
-            QCOMPARE(TovrinNativeCaptureAPI::friendly(e), QStringLiteral("Sign in to see what the tutor remembers."));
+            QCOMPARE(TovrinNativeCaptureAPI::sentenceFor(e), QStringLiteral("Sign in to see what the tutor remembers."));
         }
         f.signIn(QStringLiteral("a"), QStringLiteral("r"));
         QCOMPARE(waitTask(f.store->tutorMemory()), NativeTutorMemory());

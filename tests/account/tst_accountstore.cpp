@@ -33,7 +33,7 @@ Outcome outcomeOf(QCoro::Task<QJsonObject> task)
         const QString kind = e.kind() == NativeAccountError::Kind::http ? QStringLiteral("http %1").arg(e.status())
                            : e.kind() == NativeAccountError::Kind::server ? QStringLiteral("server")
                                                                          : QStringLiteral("other");
-        return {kind, TovrinNativeCaptureAPI::friendly(e)};
+        return {kind, TovrinNativeCaptureAPI::sentenceFor(e)};
     } catch (const NativeJSONError &e) {
         return {QStringLiteral("json"), {}};
     }
@@ -289,7 +289,7 @@ private slots:
                 try {
                     co_await f.store->signInFlow().openOAuthSession(QUrl(QStringLiteral("https://example.com/authorize")));
                 } catch (const std::exception &e) {
-                    failure = TovrinNativeCaptureAPI::friendly(e);
+                    failure = TovrinNativeCaptureAPI::sentenceFor(e);
                 }
             };
             QTimer::singleShot(0, deliver);

@@ -354,7 +354,7 @@ private slots:
         } catch (const NativeJSONError &) {
             got = "json";
         } catch (const std::exception &e) {
-            got = TovrinNativeCaptureAPI::friendly(e);
+            got = TovrinNativeCaptureAPI::sentenceFor(e);
         }
         QCOMPARE(got, failure);
         if (token.trimmed().isEmpty()) {

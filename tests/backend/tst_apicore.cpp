@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(NativeCaptureError::queuedForUpload().userMessage(),
                  QStringLiteral("No internet connection. Your recording is saved on this computer and uploads "
                                 "automatically when you're back online."));
-        QCOMPARE(friendly(std::make_exception_ptr(NativeCaptureError::server(QStringLiteral("Said.")))),
+        QCOMPARE(sentenceFor(std::make_exception_ptr(NativeCaptureError::server(QStringLiteral("Said.")))),
                  QStringLiteral("Said."));
     }
 

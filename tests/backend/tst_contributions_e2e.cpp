@@ -22,7 +22,7 @@ QString failureOf(QCoro::Task<T> task)
     try {
         waitTask(std::move(task));
     } catch (const std::exception &) {
-        return TovrinNativeCaptureAPI::friendly(std::current_exception());
+        return TovrinNativeCaptureAPI::sentenceFor(std::current_exception());
     }
     return QStringLiteral("<no failure>");
 }
@@ -121,7 +121,7 @@ private slots:
         try {
             assignWorkSteps();
         } catch (const std::exception &) {
-            QFAIL(qPrintable(TovrinNativeCaptureAPI::friendly(std::current_exception())));
+            QFAIL(qPrintable(TovrinNativeCaptureAPI::sentenceFor(std::current_exception())));
         }
     }
 

@@ -37,7 +37,7 @@ QString failureOf(QCoro::Task<T> task)
     try {
         waitTask(std::move(task));
     } catch (const std::exception &) {
-        return TovrinNativeCaptureAPI::friendly(std::current_exception());
+        return TovrinNativeCaptureAPI::sentenceFor(std::current_exception());
     }
     return QStringLiteral("<no failure>");
 }

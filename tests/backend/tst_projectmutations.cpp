@@ -48,7 +48,7 @@ QString outcomeOf(QCoro::Task<> task)
     } catch (const NativeJSONError &) {
         return QStringLiteral("json");
     } catch (const std::exception &) {
-        return TovrinNativeCaptureAPI::friendly(std::current_exception());
+        return TovrinNativeCaptureAPI::sentenceFor(std::current_exception());
     }
     return {};
 }

@@ -344,7 +344,7 @@ QCoro::Task<> HomeNeedsAttention::addNeedsAttentionTask()
         failure = std::current_exception();
     }
     if (failure) {
-        emit statusReported(TovrinNativeCaptureAPI::friendly(failure));
+        emit statusReported(TovrinNativeCaptureAPI::sentenceFor(failure));
         setSaving(false);
         co_return;
     }
@@ -371,7 +371,7 @@ QCoro::Task<std::optional<QString>> HomeNeedsAttention::deleteNeedsAttentionTask
         failure = std::current_exception();
     }
     if (failure)
-        co_return TovrinNativeCaptureAPI::friendly(failure);
+        co_return TovrinNativeCaptureAPI::sentenceFor(failure);
     if (m_projects)
         co_await guard(m_client.reload(*m_projects, true));
     emit statusReported(QStringLiteral("Deadline deleted."));

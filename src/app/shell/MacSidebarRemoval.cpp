@@ -42,7 +42,7 @@ QCoro::Task<std::optional<QString>> MacSidebarRemoval::remove(MacSidebarDeleteTa
     } catch (const Tasks::ObjectGone &) {
         throw;
     } catch (...) {
-        co_return TovrinNativeCaptureAPI::friendly(std::current_exception());
+        co_return TovrinNativeCaptureAPI::sentenceFor(std::current_exception());
     }
     if (m_deps.removeProjectLocally)
         m_deps.removeProjectLocally(row.id);

@@ -277,7 +277,7 @@ QCoro::Task<> CaptureClient::finishInBackground(bool requireSignedIn, QString so
         if (error.kind() != NativeCaptureError::Kind::queuedForUpload)
             failed(error.userMessage());
     } catch (...) {
-        failed(friendly(std::current_exception()));
+        failed(sentenceFor(std::current_exception()));
     }
     if (isPendingCopy)
         QFile::remove(source);

@@ -218,7 +218,7 @@ QCoro::Task<> ProjectCloudStore::reload(QString accessToken, QString userEmail, 
             try {
                 rows = co_await readRows(token);
             } catch (...) {
-                failure = TovrinNativeCaptureAPI::friendly(std::current_exception());
+                failure = TovrinNativeCaptureAPI::sentenceFor(std::current_exception());
             }
             if (!self || accountEpoch() != epoch)
                 co_return; // the account changed meanwhile: this read is not theirs

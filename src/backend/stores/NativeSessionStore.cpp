@@ -352,7 +352,7 @@ QCoro::Task<> NativeSessionStore::reload(QString accessToken, bool force)
             setMessage(QStringLiteral("Sessions synced."));
             setLastLoadError(QString());
         } else {
-            const QString text = TovrinNativeCaptureAPI::friendly(failure);
+            const QString text = TovrinNativeCaptureAPI::sentenceFor(failure);
             setLastLoadError(text);
             setMessage(m_sessions.isEmpty() ? text : QStringLiteral("Using saved sessions. Refresh failed."));
         }

@@ -290,7 +290,7 @@ QCoro::Task<> DeadlinesChecklistModel::saveProvidedDeadlinesIfNeeded()
     for (const ProjectCloudTask &task : tasks) {
         const auto saved = co_await Tasks::attempt(guard(save(task, sessionId, task.status, false)));
         if (!saved) {
-            setMessage(TovrinNativeCaptureAPI::friendly(saved.error));
+            setMessage(TovrinNativeCaptureAPI::sentenceFor(saved.error));
             co_return;
         }
     }
@@ -317,7 +317,7 @@ QCoro::Task<> DeadlinesChecklistModel::toggle(ProjectCloudTask task)
         if (m_store)
             co_await guard(reloadStore(true));
     } else {
-        setMessage(TovrinNativeCaptureAPI::friendly(saved.error));
+        setMessage(TovrinNativeCaptureAPI::sentenceFor(saved.error));
     }
     m_pendingDone.remove(task.id);
     m_togglingIds.remove(task.id);
@@ -369,7 +369,7 @@ QCoro::Task<> DeadlinesChecklistModel::addDeadline()
     co_await guard(prepareAccount());
     const auto saved = co_await Tasks::attempt(guard(save(task, m_sessionId, QStringLiteral("open"), false)));
     if (!saved) {
-        setMessage(TovrinNativeCaptureAPI::friendly(saved.error));
+        setMessage(TovrinNativeCaptureAPI::sentenceFor(saved.error));
         co_return;
     }
     if (m_store)
