@@ -27,13 +27,14 @@ ClassDetailViewModel::ClassDetailViewModel(ProjectDetailViewModel *screen, Depen
         return host ? host->members(owner) : nullptr;
     };
     m_page = new ClassSeriesWorkspaceModel(std::move(deps.page), m_screen->currentProject(), std::nullopt, this);
-    m_page->setShowingExams(tab == QLatin1String("exams"));
+    m_page->focus()->setShowingExams(tab == QLatin1String("exams"));
     // The row as the store has it now (its cloud snapshot arrives later).
     connect(m_screen, &ProjectDetailViewModel::projectChanged, this, [this] {
         m_page->setProject(m_screen->currentProject());
         emit projectChanged();
     });
-    connect(m_page, &ClassSeriesWorkspaceModel::showingExamsChanged, this, &ClassDetailViewModel::classPageChanged);
+    connect(m_page->focus(), &ClassSeriesWorkspaceFocus::showingExamsChanged, this,
+            &ClassDetailViewModel::classPageChanged);
     connect(m_page, &ClassSeriesWorkspaceModel::openSessionRequested, m_screen,
             [host](const SessionRowData &row) {
                 if (host)
@@ -93,7 +94,7 @@ void ClassDetailViewModel::runOption(const QString &action)
 void ClassDetailViewModel::back()
 {
     if (onExamHints()) {
-        m_page->setShowingExams(false);
+        m_page->focus()->setShowingExams(false);
         return;
     }
     m_screen->back();

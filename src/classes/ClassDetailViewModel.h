@@ -60,7 +60,7 @@ public:
     ClassSeriesWorkspaceModel *page() const { return m_page; }
     QString shownTitle() const;
     int memberCount() const;
-    bool onExamHints() const { return m_page->showingExams(); }
+    bool onExamHints() const { return m_page->focus()->showingExams(); }
     QString backLabel() const { return onExamHints() ? QStringLiteral("Back to lectures") : QStringLiteral("Back to projects"); }
     static QString deleteTitle() { return QStringLiteral("Delete this class?"); }
     static QString deleteMessage();

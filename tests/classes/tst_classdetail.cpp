@@ -159,7 +159,7 @@ private slots:
         screen->runOption("delete");
         QVERIFY(frame->showDeleteProjectConfirm());
         screen->runOption("members");
-        QVERIFY(screen->page()->showMembers());
+        QVERIFY(screen->page()->sheets()->showMembers());
         QVERIFY(!frame->showProjectMembers());
         QCOMPARE(screen->deleteTitle(), QString("Delete this class?"));
         QCOMPARE(screen->deleteButton(), QString("Delete class"));
@@ -175,17 +175,17 @@ private slots:
         QSignalSpy dismissed(exams->projectScreen(), &ProjectDetailViewModel::dismissRequested);
         QSignalSpy page(exams.get(), &ClassDetailViewModel::classPageChanged);
         QVERIFY(exams->onExamHints());
-        QVERIFY(exams->page()->showingExams());
+        QVERIFY(exams->page()->focus()->showingExams());
         QCOMPARE(exams->backLabel(), QString("Back to lectures"));
         exams->back();
         QCOMPARE(dismissed.size(), 0);
         QCOMPARE(page.size(), 1);
-        QVERIFY(!exams->page()->showingExams());
+        QVERIFY(!exams->page()->focus()->showingExams());
         QCOMPARE(exams->backLabel(), QString("Back to projects"));
         exams->back();
         QCOMPARE(dismissed.size(), 1);
         // The page moving to its exam sheet by itself moves the back button with it.
-        exams->page()->setShowingExams(true);
+        exams->page()->focus()->setShowingExams(true);
         QCOMPARE(exams->backLabel(), QString("Back to lectures"));
         QVERIFY(!open(classRow("C", true))->onExamHints());
     }
