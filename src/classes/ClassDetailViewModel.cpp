@@ -42,19 +42,9 @@ ClassDetailViewModel::ClassDetailViewModel(ProjectDetailViewModel *screen, Depen
             });
 }
 
-QString ClassDetailViewModel::projectId() const
+QString ClassDetailViewModel::backLabel() const
 {
-    return m_screen->projectId();
-}
-
-QString ClassDetailViewModel::shownTitle() const
-{
-    return m_screen->shownTitle();
-}
-
-int ClassDetailViewModel::memberCount() const
-{
-    return m_screen->memberCount();
+    return m_page->focus()->showingExams() ? QStringLiteral("Back to lectures") : QStringLiteral("Back to projects");
 }
 
 QString ClassDetailViewModel::deleteMessage()
@@ -65,7 +55,7 @@ QString ClassDetailViewModel::deleteMessage()
 QVariantList ClassDetailViewModel::optionsItems() const
 {
     QVariantList items;
-    if (m_canAddLectures && m_canAddLectures(projectId())) {
+    if (m_canAddLectures && m_canAddLectures(m_screen->projectId())) {
         QVariantMap add{{QStringLiteral("title"), QStringLiteral("Add lecture")}, {QStringLiteral("systemImage"), QStringLiteral("plus")}};
         add.insert(QStringLiteral("children"),
                    QVariantList{item(QStringLiteral("Add saved lecture"), QStringLiteral("plus"), QStringLiteral("addLecture")),
@@ -93,7 +83,7 @@ void ClassDetailViewModel::runOption(const QString &action)
 
 void ClassDetailViewModel::back()
 {
-    if (onExamHints()) {
+    if (m_page->focus()->showingExams()) {
         m_page->focus()->setShowingExams(false);
         return;
     }
@@ -125,9 +115,4 @@ ClassLectureTranscriptModel *ClassDetailViewModel::transcript(QObject *owner) co
     deps.account = m_page->account();
     deps.sessions = m_page->sessionStore();
     return new ClassLectureTranscriptModel(m_page, std::move(deps), owner);
-}
-
-ProjectMembersViewModel *ClassDetailViewModel::members(QObject *owner) const
-{
-    return m_screen->members(owner);
 }

@@ -220,7 +220,7 @@ private slots:
         entries.last().destination = Destination::of(Destination::Kind::Class, QStringLiteral("p1"), QStringLiteral("exams"));
         navigator.setStack(entries);
         QCOMPARE(page->focus()->property("showingExams").toBool(), true);
-        QCOMPARE(model->onExamHints(), true);
+        QCOMPARE(model->page()->focus()->showingExams(), true);
         QCOMPARE(model->backLabel(), QString("Back to lectures"));
     }
 
@@ -414,7 +414,7 @@ private slots:
                              {1320, 820}));
         auto *shown = screens.rootObject()->findChild<ClassDetailViewModel *>();
         QVERIFY(shown);
-        QCOMPARE(shown->projectId(), QStringLiteral("p1"));
+        QCOMPARE(shown->projectScreen()->projectId(), QStringLiteral("p1"));
         QVERIFY(shown->page()->project().isClass());
         QCOMPARE(shown->page()->focus()->selected(), QStringLiteral("lec-2"));
         QVERIFY(screens.isShown(QStringLiteral("classWorkspace")));

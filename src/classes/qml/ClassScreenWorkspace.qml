@@ -27,7 +27,7 @@ ClassSeriesWorkspace {
         ProjectMembersContent {
             id: classMembers
             // Owned by this content, so it goes when the class page's sheet closes.
-            model: classPage.screen.members(classMembers)
+            model: classPage.screen.projectScreen.members(classMembers)
         }
     }
     transcriptContent: Component {
@@ -85,11 +85,11 @@ ClassSeriesWorkspace {
         if (!nav || classPage.pageKey < 0 || m.projectId === "")
             return
         if (m.focus.showingExams)
-            nav.retarget(classPage.pageKey, nav.destination(Destination.Class, m.projectId, "exams", classPage.screen.shownTitle)) // qmllint disable unqualified
+            nav.retarget(classPage.pageKey, nav.destination(Destination.Class, m.projectId, "exams", classPage.screen.projectScreen.shownTitle)) // qmllint disable unqualified
         else if (m.focus.selected !== "")
             nav.retarget(classPage.pageKey, nav.lectureDestination(m.projectId, m.focus.selected, m.lectureTitle))
         else
-            nav.retarget(classPage.pageKey, nav.destination(Destination.Class, m.projectId, "", classPage.screen.shownTitle)) // qmllint disable unqualified
+            nav.retarget(classPage.pageKey, nav.destination(Destination.Class, m.projectId, "", classPage.screen.projectScreen.shownTitle)) // qmllint disable unqualified
     }
     Connections {
         target: classPage.model.focus
