@@ -27,13 +27,14 @@ ClassDetailViewModel::ClassDetailViewModel(ProjectDetailViewModel *screen, Depen
         return host ? host->members(owner) : nullptr;
     };
     m_page = new ClassSeriesWorkspaceModel(std::move(deps.page), m_screen->currentProject(), std::nullopt, this);
-    m_page->setShowingExams(tab == QLatin1String("exams"));
+    m_page->focus()->setShowingExams(tab == QLatin1String("exams"));
     // The row as the store has it now (its cloud snapshot arrives later).
     connect(m_screen, &ProjectDetailViewModel::projectChanged, this, [this] {
         m_page->setProject(m_screen->currentProject());
         emit projectChanged();
     });
-    connect(m_page, &ClassSeriesWorkspaceModel::showingExamsChanged, this, &ClassDetailViewModel::classPageChanged);
+    connect(m_page->focus(), &ClassSeriesWorkspaceFocus::showingExamsChanged, this,
+            &ClassDetailViewModel::classPageChanged);
     connect(m_page, &ClassSeriesWorkspaceModel::openSessionRequested, m_screen,
             [host](const SessionRowData &row) {
                 if (host)
@@ -41,19 +42,9 @@ ClassDetailViewModel::ClassDetailViewModel(ProjectDetailViewModel *screen, Depen
             });
 }
 
-QString ClassDetailViewModel::projectId() const
+QString ClassDetailViewModel::backLabel() const
 {
-    return m_screen->projectId();
-}
-
-QString ClassDetailViewModel::shownTitle() const
-{
-    return m_screen->shownTitle();
-}
-
-int ClassDetailViewModel::memberCount() const
-{
-    return m_screen->memberCount();
+    return m_page->focus()->showingExams() ? QStringLiteral("Back to lectures") : QStringLiteral("Back to projects");
 }
 
 QString ClassDetailViewModel::deleteMessage()
@@ -64,7 +55,7 @@ QString ClassDetailViewModel::deleteMessage()
 QVariantList ClassDetailViewModel::optionsItems() const
 {
     QVariantList items;
-    if (m_canAddLectures && m_canAddLectures(projectId())) {
+    if (m_canAddLectures && m_canAddLectures(m_screen->projectId())) {
         QVariantMap add{{QStringLiteral("title"), QStringLiteral("Add lecture")}, {QStringLiteral("systemImage"), QStringLiteral("plus")}};
         add.insert(QStringLiteral("children"),
                    QVariantList{item(QStringLiteral("Add saved lecture"), QStringLiteral("plus"), QStringLiteral("addLecture")),
@@ -92,8 +83,8 @@ void ClassDetailViewModel::runOption(const QString &action)
 
 void ClassDetailViewModel::back()
 {
-    if (onExamHints()) {
-        m_page->setShowingExams(false);
+    if (m_page->focus()->showingExams()) {
+        m_page->focus()->setShowingExams(false);
         return;
     }
     m_screen->back();
@@ -124,9 +115,4 @@ ClassLectureTranscriptModel *ClassDetailViewModel::transcript(QObject *owner) co
     deps.account = m_page->account();
     deps.sessions = m_page->sessionStore();
     return new ClassLectureTranscriptModel(m_page, std::move(deps), owner);
-}
-
-ProjectMembersViewModel *ClassDetailViewModel::members(QObject *owner) const
-{
-    return m_screen->members(owner);
 }

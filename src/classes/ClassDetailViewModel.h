@@ -24,14 +24,11 @@ class ClassDetailViewModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The class screens make it for their page.")
-    Q_PROPERTY(QString projectId READ projectId CONSTANT)
-    // The row, the sheets and the refresh, as the project screen keeps them.
+    // The row (its id, title and members), the sheets and the refresh, as the project screen
+    // keeps them.
     Q_PROPERTY(ProjectDetailViewModel *projectScreen READ projectScreen CONSTANT)
-    // The class page's model.
+    // The class page's model (whether it shows the exam hints is its focus's).
     Q_PROPERTY(ClassSeriesWorkspaceModel *page READ page CONSTANT)
-    Q_PROPERTY(QString shownTitle READ shownTitle NOTIFY projectChanged)
-    Q_PROPERTY(int memberCount READ memberCount NOTIFY projectChanged)
-    Q_PROPERTY(bool onExamHints READ onExamHints NOTIFY classPageChanged)
     Q_PROPERTY(QString backLabel READ backLabel NOTIFY classPageChanged)
     Q_PROPERTY(QString deleteTitle READ deleteTitle CONSTANT)
     Q_PROPERTY(QString deleteMessage READ deleteMessage CONSTANT)
@@ -55,13 +52,9 @@ public:
     ClassDetailViewModel(ProjectDetailViewModel *screen, Dependencies deps, const QString &tab,
                          QObject *parent = nullptr);
 
-    QString projectId() const;
     ProjectDetailViewModel *projectScreen() const { return m_screen; }
     ClassSeriesWorkspaceModel *page() const { return m_page; }
-    QString shownTitle() const;
-    int memberCount() const;
-    bool onExamHints() const { return m_page->showingExams(); }
-    QString backLabel() const { return onExamHints() ? QStringLiteral("Back to lectures") : QStringLiteral("Back to projects"); }
+    QString backLabel() const;
     static QString deleteTitle() { return QStringLiteral("Delete this class?"); }
     static QString deleteMessage();
     static QString deleteButton() { return QStringLiteral("Delete class"); }
@@ -80,10 +73,9 @@ public:
                                                const QString &lectureTitle, const QString &draft) const;
     // The transcript of the lecture chosen on the page, with its playback. `owner` owns it.
     Q_INVOKABLE ClassLectureTranscriptModel *transcript(QObject *owner) const;
-    // The members content of the class page's sheet. `owner` owns it.
-    Q_INVOKABLE ProjectMembersViewModel *members(QObject *owner) const;
 
 signals:
+    // The page follows the row.
     void projectChanged();
     void classPageChanged();
 

@@ -35,7 +35,7 @@ ClassLectureTranscriptModel::~ClassLectureTranscriptModel() = default;
 
 std::optional<NativeSessionRecord> ClassLectureTranscriptModel::record() const
 {
-    const NativeClassLecture *lecture = m_page ? m_page->lecture() : nullptr;
+    const NativeClassLecture *lecture = m_page ? m_page->focus()->lecture() : nullptr;
     if (!lecture)
         return std::nullopt;
     if (m_deps.sessions)
@@ -76,7 +76,7 @@ void ClassLectureTranscriptModel::follow()
     if (!m_card || !m_page)
         return;
     // A time link counts only for the lecture it was made for.
-    const std::optional<TranscriptJump> &jump = m_page->transcriptJump();
+    const std::optional<TranscriptJump> &jump = m_page->focus()->transcriptJump();
     m_card->setJump(jump && jump->sessionId == m_sessionId ? jump : std::nullopt);
-    m_card->setSourceQuery(m_page->transcriptSourceQuery());
+    m_card->setSourceQuery(m_page->focus()->sourceQuery());
 }

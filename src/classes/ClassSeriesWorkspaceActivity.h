@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <exception>
 #include <optional>
 
@@ -12,6 +13,12 @@
 class ClassSeriesWorkspaceActivity : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The class page's model makes its activity.")
+
+    Q_PROPERTY(bool busy READ busy NOTIFY pageChanged)
+    Q_PROPERTY(bool generating READ generating NOTIFY pageChanged)
+    Q_PROPERTY(QString message READ message NOTIFY pageChanged)
 
 public:
     using QObject::QObject;
@@ -46,6 +53,8 @@ public:
 
 signals:
     void changed();
+    // The page changed (this part with it or not): what QML reads here is read again.
+    void pageChanged();
     void loadDue();
 
 private:

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
@@ -20,6 +21,11 @@ class NativeSessionStore;
 class ClassSeriesWorkspaceCapture : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The class page's model makes its capture.")
+
+    Q_PROPERTY(bool hasPending READ hasPending NOTIFY pageChanged)
+    Q_PROPERTY(QString pendingText READ pendingText NOTIFY pageChanged)
 
 public:
     // Runs `step` once the account has a session, unless the page moved on meanwhile.
@@ -29,6 +35,7 @@ public:
                                 NativeSessionStore *sessions, SignedIn signedIn, QObject *parent = nullptr);
 
     const std::optional<NativeCaptureResult> &pending() const { return m_pending; }
+    bool hasPending() const { return m_pending.has_value(); }
     // The class link was confirmed, or another class starts.
     void clearPending() { m_pending.reset(); }
     QString pendingText() const;
@@ -45,6 +52,8 @@ public:
 signals:
     void recorded(const QString &sessionId);
     void chosen(const QString &path);
+    // The page changed (this part with it or not): what QML reads here is read again.
+    void pageChanged();
 
 private:
     const ClassSeriesWorkspaceCommands &m_commands;

@@ -28,7 +28,7 @@ QString ClassSeriesWorkspaceFocus::tabTitle(const QString &tab)
     return tab;
 }
 
-bool ClassSeriesWorkspaceFocus::reset()
+void ClassSeriesWorkspaceFocus::reset()
 {
     // The host's lecture, if any, is the one the new class opens with.
     m_selected = m_hostLecture;
@@ -38,7 +38,8 @@ bool ClassSeriesWorkspaceFocus::reset()
     emit playbackStopRequested();
     const bool wasExams = m_examSheet;
     m_examSheet = false;
-    return wasExams;
+    if (wasExams)
+        emit showingExamsChanged(false);
 }
 
 const NativeClassLecture *ClassSeriesWorkspaceFocus::lecture() const

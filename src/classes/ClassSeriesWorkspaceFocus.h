@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
@@ -16,6 +17,13 @@
 class ClassSeriesWorkspaceFocus : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The class page's model makes its focus.")
+
+    Q_PROPERTY(bool showingExams READ showingExams WRITE setShowingExams NOTIFY pageChanged)
+    Q_PROPERTY(int tabIndex READ tabIndex WRITE setTabIndex NOTIFY pageChanged)
+    Q_PROPERTY(QString tab READ tab NOTIFY pageChanged)
+    Q_PROPERTY(QString selected READ selected NOTIFY pageChanged)
 
 public:
     explicit ClassSeriesWorkspaceFocus(std::function<const NativeClassSeriesResponse *()> shown,
@@ -25,9 +33,9 @@ public:
     static const QStringList &tabs();
     static QString tabTitle(const QString &tab);
 
-    // Back to the notes of the host's lecture, nothing quoted; whether the exam sheet showed.
-    // Tells only that playback ends.
-    bool reset();
+    // Back to the notes of the host's lecture, nothing quoted. Tells only that playback ends and,
+    // when it showed, that the exam sheet closed.
+    void reset();
 
     QString selected() const { return m_selected; }
     // The chosen lecture of the class on show; none when the class lacks it.
@@ -52,14 +60,16 @@ public:
     void showSource(const QString &text);
     // A lecture of the class at its quoted text, its transcript at a time link, or its notes as
     // the host asks for it (before the class shows, the request is the lecture it opens with).
-    void openMoment(const QString &lectureId, const QString &text);
+    Q_INVOKABLE void openMoment(const QString &lectureId, const QString &text);
     void openJump(const TranscriptJump &jump);
-    void openLecture(const QString &sessionId);
+    Q_INVOKABLE void openLecture(const QString &sessionId);
     // Leaving the transcript tab ends its playback.
     void followPlayback();
 
 signals:
     void changed();
+    // The page changed (this part with it or not): what QML reads here is read again.
+    void pageChanged();
     void selectedChanged(const QString &sessionId);
     // The chosen lecture became another one.
     void lectureChanged();

@@ -22,20 +22,22 @@ ClassSeriesWorkspaceLibrary::ClassSeriesWorkspaceLibrary(const ClassSeriesWorksp
 {
 }
 
-bool ClassSeriesWorkspaceLibrary::setShown(bool shown)
+void ClassSeriesWorkspaceLibrary::setShown(bool shown)
 {
     if (shown == m_shown)
-        return false;
+        return;
     m_shown = shown;
-    return true;
+    emit changed();
+    if (shown)
+        Tasks::launch(load(), this);
 }
 
-bool ClassSeriesWorkspaceLibrary::setQuery(const QString &query)
+void ClassSeriesWorkspaceLibrary::setQuery(const QString &query)
 {
     if (query == m_query)
-        return false;
+        return;
     m_query = query;
-    return true;
+    emit changed();
 }
 
 void ClassSeriesWorkspaceLibrary::reset()

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 class ClassSeriesWorkspaceActivity;
@@ -20,6 +21,13 @@ class NativeSessionStore;
 class ClassSeriesWorkspaceLibrary : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The class page's model makes its library.")
+
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY pageChanged)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY pageChanged)
+    Q_PROPERTY(QString error READ error NOTIFY pageChanged)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY pageChanged)
 
 public:
     // What covers the list: nothing, its loading, its error, its emptiness.
@@ -32,10 +40,10 @@ public:
                                 RequireSession requireSession, QObject *parent = nullptr);
 
     bool shown() const { return m_shown; }
-    // Each setter says whether the value changed.
-    bool setShown(bool shown);
+    // Each setter tells `changed` when the value changed; showing the sheet loads its sessions.
+    void setShown(bool shown);
     QString query() const { return m_query; }
-    bool setQuery(const QString &query);
+    void setQuery(const QString &query);
     QString error() const { return m_error; }
     void setError(const QString &error) { m_error = error; }
     void reset();
@@ -53,6 +61,8 @@ public:
 
 signals:
     void changed();
+    // The page changed (this part with it or not): what QML reads here is read again.
+    void pageChanged();
 
 private:
     const ClassSeriesWorkspaceCommands &m_commands;

@@ -41,8 +41,6 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     connect(&m_capture, &ClassSeriesWorkspaceCapture::chosen, this,
             [this](const QString &path) { launch(upload(path)); });
     connect(&m_tutor, &ClassSeriesWorkspaceTutor::targetChanged, this, &ClassSeriesWorkspaceModel::tutorTargetChanged);
-    connect(&m_tutor, &ClassSeriesWorkspaceTutor::panelTabChanged, this,
-            &ClassSeriesWorkspaceModel::classPanelTabChanged);
     m_study.setNotices(m_deps.notices);
     m_study.setResourcesRegistry(m_deps.lectureResources);
     m_study.setTutorRouter(m_deps.tutor);
@@ -50,20 +48,26 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
     connect(&m_activity, &ClassSeriesWorkspaceActivity::changed, this, &ClassSeriesWorkspaceModel::changed);
     connect(&m_library, &ClassSeriesWorkspaceLibrary::changed, this, &ClassSeriesWorkspaceModel::changed);
     connect(&m_focus, &ClassSeriesWorkspaceFocus::changed, this, &ClassSeriesWorkspaceModel::changed);
-    connect(&m_focus, &ClassSeriesWorkspaceFocus::selectedChanged, this, &ClassSeriesWorkspaceModel::selectedChanged);
-    connect(&m_focus, &ClassSeriesWorkspaceFocus::showingExamsChanged, this,
-            &ClassSeriesWorkspaceModel::showingExamsChanged);
+    connect(&m_sheets, &ClassSeriesWorkspaceSheets::changed, this, &ClassSeriesWorkspaceModel::changed);
     connect(&m_focus, &ClassSeriesWorkspaceFocus::playbackStopRequested, this,
             &ClassSeriesWorkspaceModel::playbackStopRequested);
     connect(&m_focus, &ClassSeriesWorkspaceFocus::lectureChanged, this, [this] { handTutorUp(false); });
     connect(&m_activity, &ClassSeriesWorkspaceActivity::loadDue, this, [this] { launch(load()); });
     connect(this, &ClassSeriesWorkspaceModel::changed, this, &ClassSeriesWorkspaceModel::refreshDerived);
+    // The page tells its changes once, here: the parts' values QML reads follow it (the lists
+    // are rebuilt first).
+    connect(this, &ClassSeriesWorkspaceModel::changed, &m_activity, &ClassSeriesWorkspaceActivity::pageChanged);
+    connect(this, &ClassSeriesWorkspaceModel::changed, &m_focus, &ClassSeriesWorkspaceFocus::pageChanged);
+    connect(this, &ClassSeriesWorkspaceModel::changed, &m_library, &ClassSeriesWorkspaceLibrary::pageChanged);
+    connect(this, &ClassSeriesWorkspaceModel::changed, &m_rows, &ClassSeriesWorkspaceRows::pageChanged);
+    connect(this, &ClassSeriesWorkspaceModel::changed, &m_capture, &ClassSeriesWorkspaceCapture::pageChanged);
+    connect(this, &ClassSeriesWorkspaceModel::changed, &m_sheets, &ClassSeriesWorkspaceSheets::pageChanged);
     if (m_deps.notices)
         connect(m_deps.notices, &NotificationCenter::tovrinAccountChanged, this,
                 &ClassSeriesWorkspaceModel::onAccountChanged);
     if (m_deps.notices)
-        connect(m_deps.notices, &NotificationCenter::transcriptTimeLinkTapped, this,
-                &ClassSeriesWorkspaceModel::transcriptJumpRequested);
+        connect(m_deps.notices, &NotificationCenter::transcriptTimeLinkTapped, &m_focus,
+                &ClassSeriesWorkspaceFocus::openJump);
     if (m_deps.classes) {
         connect(m_deps.classes, &MacClassLectures::classesChanged, this, &ClassSeriesWorkspaceModel::adoptFromStore);
         // Handled a turn later, as the store's publication ends first.
@@ -87,17 +91,17 @@ ClassSeriesWorkspaceModel::ClassSeriesWorkspaceModel(Dependencies deps, ProjectR
         }, this);
 
     connect(&m_study, &LectureStudyViewModel::generateRequested, this, [this] {
-        if (const NativeClassLecture *l = lecture())
+        if (const NativeClassLecture *l = m_focus.lecture())
             launch(load(ClassSeriesWorkspaceCommands::generateAction(l->record.id)));
     });
     connect(&m_study, &LectureStudyViewModel::toggleRequested, this,
             [this](const NativeLectureMaterial::Action &action) {
-                if (const NativeClassLecture *l = lecture())
+                if (const NativeClassLecture *l = m_focus.lecture())
                     launch(load(ClassSeriesWorkspaceCommands::completeAction(l->record.id, action.id, !action.done)));
             });
     connect(&m_study, &LectureStudyViewModel::sourceRequested, &m_focus, &ClassSeriesWorkspaceFocus::showSource);
     connect(&m_study, &LectureStudyViewModel::askRequested, this, [this](const QString &text) {
-        if (!lecture())
+        if (!m_focus.lecture())
             return;
         m_tutor.setDraft(text);
         handTutorUp(true);
@@ -144,14 +148,12 @@ void ClassSeriesWorkspaceModel::reset()
     m_activity.reset();
     m_response.reset();
     m_sidebar.reset();
-    const bool wasExams = m_focus.reset();
     m_library.reset();
     m_capture.clearPending();
     m_sheets.reset();
     m_allActions = false;
     m_tutor.reset();
-    if (wasExams)
-        emit showingExamsChanged(false);
+    m_focus.reset();
 }
 
 // ---- Derived values -------------------------------------------------------------------------
@@ -200,11 +202,6 @@ bool ClassSeriesWorkspaceModel::canRemove(const NativeClassLecture &lecture) con
     return !lecture.contributedByUserId.isEmpty() && lecture.contributedByUserId == profileId();
 }
 
-const NativeClassLecture *ClassSeriesWorkspaceModel::lecture() const
-{
-    return m_focus.lecture();
-}
-
 int ClassSeriesWorkspaceModel::actionCount() const
 {
     const NativeClassSeriesResponse *c = shown();
@@ -219,9 +216,9 @@ int ClassSeriesWorkspaceModel::actionCount() const
 
 ClassSeriesWorkspaceModel::StatusKind ClassSeriesWorkspaceModel::statusKind() const
 {
-    if (!busy())
+    if (!m_activity.busy())
         return StatusKind::NotWorking;
-    return (generating() || !shown()) ? StatusKind::Spinner : StatusKind::Refreshing;
+    return (m_activity.generating() || !shown()) ? StatusKind::Spinner : StatusKind::Refreshing;
 }
 
 ClassSeriesWorkspaceModel::MainArea ClassSeriesWorkspaceModel::mainArea() const
@@ -229,11 +226,11 @@ ClassSeriesWorkspaceModel::MainArea ClassSeriesWorkspaceModel::mainArea() const
     const NativeClassSeriesResponse *c = shown();
     if (!c)
         return MainArea::NoArea;
-    if (showingExams())
+    if (m_focus.showingExams())
         return MainArea::Exams;
     if (!c->lectures.isEmpty())
         return MainArea::Study;
-    return busy() ? MainArea::NoArea : MainArea::NoLectures;
+    return m_activity.busy() ? MainArea::NoArea : MainArea::NoLectures;
 }
 
 QStringList ClassSeriesWorkspaceModel::tabTitles() const
@@ -246,25 +243,25 @@ QStringList ClassSeriesWorkspaceModel::tabTitles() const
 
 QString ClassSeriesWorkspaceModel::lectureTitle() const
 {
-    const NativeClassLecture *l = lecture();
+    const NativeClassLecture *l = m_focus.lecture();
     return l ? l->record.rowData().title : QString();
 }
 
 QString ClassSeriesWorkspaceModel::lectureTime() const
 {
-    const NativeClassLecture *l = lecture();
+    const NativeClassLecture *l = m_focus.lecture();
     return l ? l->record.rowData().time : QString();
 }
 
 QString ClassSeriesWorkspaceModel::lectureTranscript() const
 {
-    const NativeClassLecture *l = lecture();
+    const NativeClassLecture *l = m_focus.lecture();
     return l ? l->record.transcript.toString() : QString();
 }
 
 bool ClassSeriesWorkspaceModel::canRemoveSelected() const
 {
-    const NativeClassLecture *l = lecture();
+    const NativeClassLecture *l = m_focus.lecture();
     return l && canRemove(*l);
 }
 
@@ -279,11 +276,6 @@ void ClassSeriesWorkspaceModel::setAllActions(bool all)
 int ClassSeriesWorkspaceModel::examHintTotal() const
 {
     return shown() ? int(shown()->examGuide.total) : 0;
-}
-
-int ClassSeriesWorkspaceModel::stressedCount() const
-{
-    return m_rows.stressedCount();
 }
 
 QString ClassSeriesWorkspaceModel::examLinkLabel() const
@@ -310,7 +302,7 @@ QCoro::Task<Tasks::Attempt<void>> ClassSeriesWorkspaceModel::signedIn(quint64 ro
 {
     Tasks::Guard guard(this);
     const auto session = co_await guard(Tasks::attempt(requireSession()));
-    if (!session || !current(round))
+    if (!session || !m_activity.current(round))
         co_return session;
     co_return co_await guard(Tasks::attempt(step()));
 }
@@ -323,16 +315,16 @@ void ClassSeriesWorkspaceModel::launch(QCoro::Task<> task)
 void ClassSeriesWorkspaceModel::setResponse(std::optional<NativeClassSeriesResponse> response)
 {
     const QString titleBefore = lectureTitle();
-    const QString lectureBefore = lecture() ? lecture()->record.id : QString();
+    const QString lectureBefore = m_focus.lecture() ? m_focus.lecture()->record.id : QString();
     m_response = std::move(response);
     // Every copy the page holds reaches the sidebar.
     if (m_sidebar.publish(m_response, m_project.id))
         QMetaObject::invokeMethod(this, &ClassSeriesWorkspaceModel::takeAddRequest, Qt::QueuedConnection);
-    const QString lectureAfter = lecture() ? lecture()->record.id : QString();
+    const QString lectureAfter = m_focus.lecture() ? m_focus.lecture()->record.id : QString();
     if (lectureBefore != lectureAfter)
         handTutorUp(false);
-    else if (titleBefore != lectureTitle() && lecture())
-        m_tutor.retitle(*lecture());
+    else if (titleBefore != lectureTitle() && m_focus.lecture())
+        m_tutor.retitle(*m_focus.lecture());
 }
 
 void ClassSeriesWorkspaceModel::adoptFromStore()
@@ -355,28 +347,11 @@ void ClassSeriesWorkspaceModel::onAccountChanged()
 {
     if (m_preview)
         return;
-    if (busy()) {
+    if (m_activity.busy()) {
         m_activity.loadLater();
         return;
     }
     launch(load());
-}
-
-// ---- Library --------------------------------------------------------------------------------
-
-void ClassSeriesWorkspaceModel::setShowLibrary(bool show)
-{
-    if (!m_library.setShown(show))
-        return;
-    emit changed();
-    if (show)
-        launch(loadLibrary());
-}
-
-void ClassSeriesWorkspaceModel::setLibraryQuery(const QString &query)
-{
-    if (m_library.setQuery(query))
-        emit changed();
 }
 
 // ---- Rows and exam texts --------------------------------------------------------------------
@@ -386,18 +361,18 @@ void ClassSeriesWorkspaceModel::refreshDerived()
     m_focus.followPlayback();
     // The study view of the chosen lecture.
     LectureStudyViewModel::Inputs in;
-    if (const NativeClassLecture *l = lecture()) {
+    if (const NativeClassLecture *l = m_focus.lecture()) {
         in.record = l->record;
         in.materialIsStale = l->stale;
     }
     in.canEdit = canEdit();
-    in.isGenerating = busy();
-    if (busy())
-        in.savingActionID = savingActionID().value_or(u"class-sync"_s);
+    in.isGenerating = m_activity.busy();
+    if (m_activity.busy())
+        in.savingActionID = m_activity.savingActionID().value_or(u"class-sync"_s);
     in.readOnlyMessage = readOnlyLine;
     in.profileId = profileId();
-    if (m_study.tab() != tab())
-        m_study.setTab(tab());
+    if (m_study.tab() != m_focus.tab())
+        m_study.setTab(m_focus.tab());
     m_study.setInputs(in);
 
     m_rows.rebuild(shown(), libraryCandidates(), Clock::shared().now());
@@ -415,14 +390,14 @@ QString ClassSeriesWorkspaceModel::examHeaderLine() const
 
 QString ClassSeriesWorkspaceModel::examCramLine() const
 {
-    return ClassSeriesWorkspaceRows::cramLine(examHintTotal(), stressedCount());
+    return ClassSeriesWorkspaceRows::cramLine(examHintTotal(), m_rows.stressedCount());
 }
 
 // ---- Tutor and lecture requests -------------------------------------------------------------
 
 void ClassSeriesWorkspaceModel::askTutor()
 {
-    if (!lecture()) {
+    if (!m_focus.lecture()) {
         m_activity.setMessage(u"Add a lecture to ask the class tutor."_s);
         return;
     }
@@ -446,7 +421,7 @@ void ClassSeriesWorkspaceModel::learn(const QString &start)
 
 void ClassSeriesWorkspaceModel::openOriginalSession()
 {
-    if (const NativeClassLecture *l = lecture())
+    if (const NativeClassLecture *l = m_focus.lecture())
         emit openSessionRequested(l->record.rowData());
 }
 
@@ -492,7 +467,7 @@ void ClassSeriesWorkspaceModel::perform(MenuAction action, bool fromMenu)
     switch (action) {
     case MenuAction::members:
         if (fromMenu)
-            setShowMembers(true);
+            m_sheets.setShowMembers(true);
         return;
     case MenuAction::refresh:
         if (fromMenu)
@@ -500,7 +475,7 @@ void ClassSeriesWorkspaceModel::perform(MenuAction action, bool fromMenu)
         return;
     case MenuAction::addLecture:
         if (canEdit())
-            setShowLibrary(true);
+            m_library.setShown(true);
         return;
     case MenuAction::recordLecture:
         if (canEdit())
@@ -508,7 +483,7 @@ void ClassSeriesWorkspaceModel::perform(MenuAction action, bool fromMenu)
         return;
     case MenuAction::uploadAudio:
         if (canEdit())
-            chooseUpload();
+            m_capture.choose();
         return;
     }
 }
@@ -531,8 +506,8 @@ void ClassSeriesWorkspaceModel::refresh()
 
 void ClassSeriesWorkspaceModel::retryPending()
 {
-    if (pendingCapture())
-        launch(attach({pendingCapture()->id}));
+    if (m_capture.pending())
+        launch(attach({m_capture.pending()->id}));
 }
 
 void ClassSeriesWorkspaceModel::addFromLibrary(const QString &sessionId)
@@ -542,21 +517,20 @@ void ClassSeriesWorkspaceModel::addFromLibrary(const QString &sessionId)
 
 void ClassSeriesWorkspaceModel::retryLibrary()
 {
-    launch(loadLibrary());
+    launch(m_library.load());
 }
 
 void ClassSeriesWorkspaceModel::askRemoveSelected()
 {
-    const NativeClassLecture *l = lecture();
-    if (!l || !canRemove(*l) || busy())
+    const NativeClassLecture *l = m_focus.lecture();
+    if (!l || !canRemove(*l) || m_activity.busy())
         return;
-    if (m_sheets.askRemove(l->record.id))
-        emit changed();
+    m_sheets.askRemove(l->record.id);
 }
 
 void ClassSeriesWorkspaceModel::confirmRemove()
 {
-    setShowRemove(false);
+    m_sheets.setShowRemove(false);
     if (const auto id = m_sheets.removeID())
         launch(remove(*id));
 }
@@ -566,11 +540,6 @@ void ClassSeriesWorkspaceModel::startLectureRecording()
     m_capture.startRecording(m_project.id, ownerUserId());
 }
 
-void ClassSeriesWorkspaceModel::chooseUpload()
-{
-    m_capture.choose();
-}
-
 // ---- Operations -----------------------------------------------------------------------------
 
 QCoro::Task<> ClassSeriesWorkspaceModel::open()
@@ -578,20 +547,20 @@ QCoro::Task<> ClassSeriesWorkspaceModel::open()
     m_sidebar.show(m_project.id);
     if (m_preview) {
         setResponse(*m_preview);
-        setSelected(firstLectureId(*m_preview));
+        m_focus.setSelected(firstLectureId(*m_preview));
         emit changed();
         co_return;
     }
-    if (pendingCapture()) {
+    if (m_capture.pending()) {
         QStringList ids;
-        ids << pendingCapture()->id;
+        ids << m_capture.pending()->id;
         co_await attach(ids);
         co_return;
     }
     if (!m_response) {
         if (auto copy = m_commands.cached(m_project.id, ownerUserId())) {
             setResponse(std::move(copy));
-            keepSelectionValid();
+            m_focus.keepValid();
             emit changed();
         }
     }
@@ -600,7 +569,7 @@ QCoro::Task<> ClassSeriesWorkspaceModel::open()
 
 QCoro::Task<> ClassSeriesWorkspaceModel::load(std::optional<QJsonObject> action)
 {
-    if (busy() || m_preview)
+    if (m_activity.busy() || m_preview)
         co_return;
     const quint64 gen = m_activity.round();
     Tasks::Guard guard(this);
@@ -613,16 +582,16 @@ QCoro::Task<> ClassSeriesWorkspaceModel::load(std::optional<QJsonObject> action)
         const qint64 revision = shown() ? shown()->revision : 0;
         reply = co_await m_commands.read(m_project.id, ownerUserId(), revision, action);
     }))).error;
-    if (!current(gen))
+    if (!m_activity.current(gen))
         co_return;
     if (reply) {
         setResponse(std::move(reply));
-        keepSelectionValid();
+        m_focus.keepValid();
         m_activity.putMessage(QString());
         emit changed();
         if (action) {
             failure = (co_await guard(Tasks::attempt(refreshStores()))).error;
-            if (!current(gen))
+            if (!m_activity.current(gen))
                 co_return;
         }
     }
@@ -648,7 +617,7 @@ QSet<QString> ClassSeriesWorkspaceModel::showAdding(const QStringList &sessionId
 
 QCoro::Task<> ClassSeriesWorkspaceModel::attach(QStringList sessionIds)
 {
-    if (busy() || !canEdit() || m_preview)
+    if (m_activity.busy() || !canEdit() || m_preview)
         co_return;
     const quint64 gen = m_activity.round();
     Tasks::Guard guard(this);
@@ -657,7 +626,7 @@ QCoro::Task<> ClassSeriesWorkspaceModel::attach(QStringList sessionIds)
     const QSet<QString> added = showAdding(sessionIds);
     if (!added.isEmpty()) {
         m_library.setShown(false);
-        setSelected(first);
+        m_focus.setSelected(first);
         m_focus.putTab(studyNotes);
         m_activity.putMessage(QString());
         emit changed();
@@ -665,15 +634,15 @@ QCoro::Task<> ClassSeriesWorkspaceModel::attach(QStringList sessionIds)
     const std::exception_ptr failure =
         (co_await guard(signedIn(gen, [&] { return m_commands.attach(sessionIds, m_project.id, ownerUserId()); })))
             .error;
-    if (!current(gen))
+    if (!m_activity.current(gen))
         co_return;
     if (failure) {
         // The class goes back to what it was before the attempt.
         if (!added.isEmpty() && m_response) {
             const NativeClassSeriesResponse back = ClassSeriesWorkspaceAdding::without(*m_response, added);
             setResponse(back);
-            if (added.contains(selected()))
-                setSelected(firstLectureId(back));
+            if (added.contains(m_focus.selected()))
+                m_focus.setSelected(firstLectureId(back));
         }
         m_library.setError(TovrinNativeCaptureAPI::sentenceFor(failure));
         m_activity.fail(m_library.error());
@@ -681,24 +650,24 @@ QCoro::Task<> ClassSeriesWorkspaceModel::attach(QStringList sessionIds)
     }
     m_capture.clearPending();
     m_library.setShown(false);
-    setSelected(first);
+    m_focus.setSelected(first);
     m_focus.putTab(studyNotes);
     m_activity.putMessage(QString());
     emit changed();
     m_sidebar.moved(sessionIds, m_project.id);
     // A failed read keeps the rows put in early until the next read.
     co_await guard(Tasks::attempt(readClass()));
-    if (!current(gen))
+    if (!m_activity.current(gen))
         co_return;
     co_await guard(refreshStores());
-    if (!current(gen))
+    if (!m_activity.current(gen))
         co_return;
     m_activity.setBusy(false);
 }
 
 QCoro::Task<> ClassSeriesWorkspaceModel::remove(QString sessionId)
 {
-    if (busy() || m_preview)
+    if (m_activity.busy() || m_preview)
         co_return;
     const NativeClassLecture *found = nullptr;
     if (const NativeClassSeriesResponse *c = shown())
@@ -713,7 +682,7 @@ QCoro::Task<> ClassSeriesWorkspaceModel::remove(QString sessionId)
     const std::exception_ptr failure =
         (co_await guard(signedIn(gen, [&] { return m_commands.remove(m_project.id, ownerUserId(), sessionId); })))
             .error;
-    if (!current(gen))
+    if (!m_activity.current(gen))
         co_return;
     if (failure) {
         m_activity.fail(failure);
@@ -722,21 +691,21 @@ QCoro::Task<> ClassSeriesWorkspaceModel::remove(QString sessionId)
     emit playbackStopRequested();
     m_activity.setMessage(removedText);
     const auto read = co_await guard(Tasks::attempt(readClass()));
-    if (!current(gen))
+    if (!m_activity.current(gen))
         co_return;
     if (!read) {
         m_activity.fail(read.error);
         co_return;
     }
     co_await guard(refreshStores());
-    if (!current(gen))
+    if (!m_activity.current(gen))
         co_return;
     m_activity.setBusy(false);
 }
 
 QCoro::Task<> ClassSeriesWorkspaceModel::upload(QString path)
 {
-    if (busy() || !canEdit() || m_preview)
+    if (m_activity.busy() || !canEdit() || m_preview)
         co_return;
     Tasks::Guard guard(this);
     const std::optional<QString> uploaded = co_await guard(m_capture.upload(std::move(path)));
@@ -754,10 +723,10 @@ QCoro::Task<> ClassSeriesWorkspaceModel::recordedLectureJoined(QString sessionId
     Tasks::Guard guard(this);
     m_activity.setMessage(QString());
     co_await guard(Tasks::attempt(readClass()));
-    if (!current(gen))
+    if (!m_activity.current(gen))
         co_return;
     if (m_response && hasLectureWithId(*m_response, sessionId)) {
-        setSelected(sessionId);
+        m_focus.setSelected(sessionId);
         m_focus.putTab(studyNotes);
         emit changed();
     }
@@ -769,10 +738,10 @@ QCoro::Task<> ClassSeriesWorkspaceModel::readClass()
     const quint64 gen = m_activity.round();
     Tasks::Guard guard(this);
     NativeClassSeriesResponse reply = co_await guard(m_commands.read(m_project.id, ownerUserId(), 0, std::nullopt));
-    if (!current(gen))
+    if (!m_activity.current(gen))
         co_return;
     setResponse(std::move(reply));
-    keepSelectionValid();
+    m_focus.keepValid();
     emit changed();
 }
 

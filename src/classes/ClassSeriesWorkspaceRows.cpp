@@ -10,8 +10,9 @@
 using namespace Qt::StringLiterals;
 using namespace ClassWorkspacePage;
 
-ClassSeriesWorkspaceRows::ClassSeriesWorkspaceRows(Dates dates)
-    : m_dates(std::move(dates))
+ClassSeriesWorkspaceRows::ClassSeriesWorkspaceRows(Dates dates, QObject *parent)
+    : QObject(parent)
+    , m_dates(std::move(dates))
     , m_libraryRows([](const LibraryRow &r) { return r.id; },
                     {{"sessionId", [](const LibraryRow &r) { return r.id; }},
                      {"title", [](const LibraryRow &r) { return r.title; }},

@@ -6,14 +6,25 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
 // The class page's lists built from the class on show: the library of lectures to add, the
 // actions of every lecture, and the exam sheet's cards; with the texts the sheet's header reads.
-class ClassSeriesWorkspaceRows
+class ClassSeriesWorkspaceRows : public QObject
 {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The class page's model makes its lists.")
+
+    Q_PROPERTY(QAbstractItemModel *libraryRows READ libraryRows CONSTANT)
+    Q_PROPERTY(QAbstractItemModel *allActionRows READ allActionRows CONSTANT)
+    Q_PROPERTY(QAbstractItemModel *examCards READ examCards CONSTANT)
+    Q_PROPERTY(int stressedCount READ stressedCount NOTIFY pageChanged)
+
 public:
     // An exam sheet row: a section's heading, a hint, the stressed topics' heading, a topic.
     enum class CardKind { Section, Hint, StressedHeader, Stressed };
@@ -27,7 +38,7 @@ public:
         std::function<QString(QDateTime date)> rowFullDate;
     };
 
-    explicit ClassSeriesWorkspaceRows(Dates dates);
+    explicit ClassSeriesWorkspaceRows(Dates dates, QObject *parent = nullptr);
 
     // Every list afresh from the class (none: empty lists) and the sessions the library offers.
     void rebuild(const NativeClassSeriesResponse *shown, const QList<NativeSessionRecord> &library,
@@ -51,6 +62,10 @@ public:
     static QString headerLine(const NativeClassSeriesResponse &shown);
     // "1 exam hint and 2 topics the professor stressed"
     static QString cramLine(int hints, int stressed);
+
+signals:
+    // The page changed (its lists rebuilt with it): what QML reads here is read again.
+    void pageChanged();
 
 private:
     struct LibraryRow

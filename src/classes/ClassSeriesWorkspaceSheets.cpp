@@ -1,25 +1,25 @@
 #include "classes/ClassSeriesWorkspaceSheets.h"
 
-bool ClassSeriesWorkspaceSheets::setShowMembers(bool show)
+void ClassSeriesWorkspaceSheets::setShowMembers(bool show)
 {
     if (show == m_showMembers)
-        return false;
+        return;
     m_showMembers = show;
-    return true;
+    emit changed();
 }
 
-bool ClassSeriesWorkspaceSheets::setShowRemove(bool show)
+void ClassSeriesWorkspaceSheets::setShowRemove(bool show)
 {
     if (show == m_showRemove)
-        return false;
+        return;
     m_showRemove = show;
-    return true;
+    emit changed();
 }
 
-bool ClassSeriesWorkspaceSheets::askRemove(const QString &sessionId)
+void ClassSeriesWorkspaceSheets::askRemove(const QString &sessionId)
 {
     m_removeID = sessionId;
-    return setShowRemove(true);
+    setShowRemove(true);
 }
 
 void ClassSeriesWorkspaceSheets::reset()

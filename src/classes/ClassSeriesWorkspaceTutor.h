@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUuid>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 #include <utility>
 
@@ -40,6 +41,16 @@ struct ClassTutorTarget
 class ClassSeriesWorkspaceTutor : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The class page's model makes its tutor.")
+
+    // The lecture the chat works on ("" for none).
+    Q_PROPERTY(QString lectureId READ lectureId NOTIFY targetChanged)
+    // The face of the lecture side panel around the chat (MacLecturePanel::Tab), and the
+    // materials of the target's lecture on its other face (null without a materials registry).
+    Q_PROPERTY(int panelTab READ panelTab WRITE setPanelTab NOTIFY panelTabChanged)
+    Q_PROPERTY(MacLectureMaterialsPanelModel *materials READ materials CONSTANT)
+    Q_MOC_INCLUDE("classes/MacLectureMaterialsPanelModel.h")
 
 public:
     struct Dependencies

@@ -159,13 +159,13 @@ private slots:
         screen->runOption("delete");
         QVERIFY(frame->showDeleteProjectConfirm());
         screen->runOption("members");
-        QVERIFY(screen->page()->showMembers());
+        QVERIFY(screen->page()->sheets()->showMembers());
         QVERIFY(!frame->showProjectMembers());
         QCOMPARE(screen->deleteTitle(), QString("Delete this class?"));
         QCOMPARE(screen->deleteButton(), QString("Delete class"));
         QCOMPARE(screen->deleteMessage(),
                  QString("Its lectures stay saved in Sessions. Exam hints and every member's class chat are removed."));
-        QCOMPARE(screen->memberCount(), 1);
+        QCOMPARE(screen->projectScreen()->memberCount(), 1);
     }
 
     // The back button: the lectures page from the exam hints, else the screen goes.
@@ -174,20 +174,20 @@ private slots:
         const auto exams = open(classRow("C", true), "exams");
         QSignalSpy dismissed(exams->projectScreen(), &ProjectDetailViewModel::dismissRequested);
         QSignalSpy page(exams.get(), &ClassDetailViewModel::classPageChanged);
-        QVERIFY(exams->onExamHints());
-        QVERIFY(exams->page()->showingExams());
+        QVERIFY(exams->page()->focus()->showingExams());
+        QVERIFY(exams->page()->focus()->showingExams());
         QCOMPARE(exams->backLabel(), QString("Back to lectures"));
         exams->back();
         QCOMPARE(dismissed.size(), 0);
         QCOMPARE(page.size(), 1);
-        QVERIFY(!exams->page()->showingExams());
+        QVERIFY(!exams->page()->focus()->showingExams());
         QCOMPARE(exams->backLabel(), QString("Back to projects"));
         exams->back();
         QCOMPARE(dismissed.size(), 1);
         // The page moving to its exam sheet by itself moves the back button with it.
-        exams->page()->setShowingExams(true);
+        exams->page()->focus()->setShowingExams(true);
         QCOMPARE(exams->backLabel(), QString("Back to lectures"));
-        QVERIFY(!open(classRow("C", true))->onExamHints());
+        QVERIFY(!open(classRow("C", true))->page()->focus()->showingExams());
     }
 
     // The screen's class row comes from the store as it changes, and reaches the page; a
@@ -211,14 +211,14 @@ private slots:
         QObject owner;
         ClassDetailViewModel *screen = classes.open("c1", "", "Opened", &owner);
         QCOMPARE(screen->parent(), &owner);
-        QCOMPARE(screen->shownTitle(), QString("Before"));
+        QCOMPARE(screen->projectScreen()->shownTitle(), QString("Before"));
         QCOMPARE(screen->page()->project().title, QString("Before"));
         QVERIFY(screen->page()->project().isClass());
 
         QSignalSpy changed(screen, &ClassDetailViewModel::projectChanged);
         serve(projects, "After");
         QVERIFY(changed.size() >= 1);
-        QCOMPARE(screen->shownTitle(), QString("After"));
+        QCOMPARE(screen->projectScreen()->shownTitle(), QString("After"));
         QCOMPARE(screen->page()->project().title, QString("After"));
 
         emit notices.transcriptTimeLinkTapped(TranscriptJump::make("lec-1", 12));
@@ -234,8 +234,8 @@ private slots:
         // Opened before the store knows it, a class is still a class.
         ClassDetailViewModel *unknown = classes.open("c9", "exams", "Chemistry", &owner);
         QVERIFY(unknown->page()->project().isClass());
-        QCOMPARE(unknown->shownTitle(), QString("Chemistry"));
-        QVERIFY(unknown->onExamHints());
+        QCOMPARE(unknown->projectScreen()->shownTitle(), QString("Chemistry"));
+        QVERIFY(unknown->page()->focus()->showingExams());
     }
 
     // The class tutor's chat: the class row comes from the store, and its panel keeps the first

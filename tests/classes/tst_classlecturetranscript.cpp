@@ -90,7 +90,7 @@ class TestClassLectureTranscript : public QObject
         deps.notices = notices.get();
         page = std::make_unique<ClassSeriesWorkspaceModel>(std::move(deps), classProject(), twoLectures());
         page->appeared();
-        QTRY_COMPARE(page->selected(), u"a"_s);
+        QTRY_COMPARE(page->focus()->selected(), u"a"_s);
         ClassLectureTranscriptModel::Dependencies td;
         td.account = account.get();
         td.sessions = store.get();
@@ -154,7 +154,7 @@ private slots:
         first->setSearchText(u"median"_s);
 
         QSignalSpy cards(transcript.get(), &ClassLectureTranscriptModel::cardChanged);
-        page->openLecture(u"b"_s);
+        page->focus()->openLecture(u"b"_s);
         QCOMPARE(cards.size(), 1);
         QVERIFY(transcript->card() && transcript->card() != first);
         QCOMPARE(transcript->sessionId(), u"b"_s);
@@ -169,8 +169,8 @@ private slots:
         QCOMPARE(cards.size(), 1);
 
         // Tab and busy changes of the page leave the card alone.
-        page->setTab(u"Transcript"_s);
-        page->setTab(u"Flashcards"_s);
+        page->focus()->setTab(u"Transcript"_s);
+        page->focus()->setTab(u"Flashcards"_s);
         QCOMPARE(cards.size(), 1);
     }
 
@@ -179,21 +179,21 @@ private slots:
     void timeLinkRevealsItsLecture()
     {
         emit notices->transcriptTimeLinkTapped(TranscriptJump::make(u"b"_s, 21));
-        QCOMPARE(page->selected(), u"b"_s);
-        QCOMPARE(page->tab(), u"Transcript"_s);
+        QCOMPARE(page->focus()->selected(), u"b"_s);
+        QCOMPARE(page->focus()->tab(), u"Transcript"_s);
         QCOMPARE(transcript->sessionId(), u"b"_s);
         const TranscriptCardModel *card = built();
         QCOMPARE(card->foundRowId(), card->allRows().at(2).id);
         QVERIFY(!card->autoFollow());
 
         // Back to lecture a: the link of b does not reach a's card.
-        page->openLecture(u"a"_s);
+        page->focus()->openLecture(u"a"_s);
         QCOMPARE(transcript->sessionId(), u"a"_s);
         QVERIFY(built()->foundRowId().isEmpty());
 
         // A link of a session outside the class changes nothing.
         emit notices->transcriptTimeLinkTapped(TranscriptJump::make(u"elsewhere"_s, 5));
-        QCOMPARE(page->selected(), u"a"_s);
+        QCOMPARE(page->focus()->selected(), u"a"_s);
         QVERIFY(transcript->card()->foundRowId().isEmpty());
 
         // The same lecture again with a new link: revealed at its time.
@@ -204,8 +204,8 @@ private slots:
     // A quoted moment of the exam sheet searches the lecture's transcript for the text.
     void quotedMomentSearchesTheTranscript()
     {
-        page->openMoment(u"b"_s, u"The mean is the balance point"_s);
-        QCOMPARE(page->tab(), u"Transcript"_s);
+        page->focus()->openMoment(u"b"_s, u"The mean is the balance point"_s);
+        QCOMPARE(page->focus()->tab(), u"Transcript"_s);
         QCOMPARE(transcript->sessionId(), u"b"_s);
         QCOMPARE(transcript->card()->searchText(), u"The mean is the balance point"_s);
         QCOMPARE(built()->matchCountText(), u"1 match"_s);
@@ -226,17 +226,17 @@ private slots:
     {
         QFETCH(QString, change);
         QFETCH(bool, stops);
-        page->setTab(u"Transcript"_s);
+        page->focus()->setTab(u"Transcript"_s);
         play();
         QVERIFY(transcript->playback()->isPlaying());
         if (change == "lecture"_L1)
-            page->openLecture(u"b"_s);
+            page->focus()->openLecture(u"b"_s);
         else if (change == "tab"_L1)
-            page->setTab(u"Practice"_s);
+            page->focus()->setTab(u"Practice"_s);
         else if (change == "gone"_L1)
             page->disappeared();
         else
-            page->setTab(u"Transcript"_s);
+            page->focus()->setTab(u"Transcript"_s);
         QCOMPARE(transcript->playback()->isPlaying(), !stops);
         QCOMPARE(transcript->playback()->currentTime(), stops ? 0.0 : 12.0);
     }

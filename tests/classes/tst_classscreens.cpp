@@ -167,7 +167,7 @@ private slots:
         // The class page takes the members command and shows the class's members.
         QVERIFY(screens.click(screens.find(QStringLiteral("class-header-members"))));
         QTRY_VERIFY(screens.isShown(QStringLiteral("classMembersSheet")));
-        QVERIFY(model->page()->showMembers());
+        QVERIFY(model->page()->sheets()->showMembers());
         QTRY_VERIFY(screens.isShown(QStringLiteral("memberRow-m1")));
         QVERIFY(screens.screenshot(QStringLiteral("class-members")));
     }
@@ -178,9 +178,9 @@ private slots:
         QVERIFY(show(project(true, 4)));
         QTRY_VERIFY(screens.isShown(QStringLiteral("classWorkspace")));
         ClassSeriesWorkspaceModel *page = model->page();
-        QCOMPARE(page->property("selected").toString(), QString());
+        QCOMPARE(page->focus()->property("selected").toString(), QString());
         screens.root()->setProperty("openLecture", QStringLiteral("lecture-9"));
-        QCOMPARE(page->property("selected").toString(), QStringLiteral("lecture-9"));
+        QCOMPARE(page->focus()->property("selected").toString(), QStringLiteral("lecture-9"));
     }
 
     // The class page's own moves reach its place on the stack, so the sidebar marks what the
@@ -198,13 +198,13 @@ private slots:
         QTRY_COMPARE(page->property("lectureTitle").toString(), QStringLiteral("Membranes"));
         QSignalSpy reopened(&navigator, &Navigator::reopened);
 
-        QVERIFY(QMetaObject::invokeMethod(page, "openLecture", Q_ARG(QString, QStringLiteral("lec-2"))));
+        QVERIFY(QMetaObject::invokeMethod(page->focus(), "openLecture", Q_ARG(QString, QStringLiteral("lec-2"))));
         QCOMPARE(navigator.depth(), 2);
         QCOMPARE(navigator.entries().constLast().key, key);
         QCOMPARE(navigator.current().kind, Destination::Kind::Lecture);
         QCOMPARE(navigator.current().id, QStringLiteral("lec-2"));
         QCOMPARE(navigator.current().title, QStringLiteral("Mitosis"));
-        QVERIFY(page->setProperty("showingExams", true));
+        QVERIFY(page->focus()->setProperty("showingExams", true));
         QCOMPARE(navigator.current().kind, Destination::Kind::Class);
         QCOMPARE(navigator.current().tab, QStringLiteral("exams"));
         QCOMPARE(reopened.count(), 0);
@@ -213,14 +213,14 @@ private slots:
         QList<Navigator::Entry> entries = navigator.entries();
         entries.last().destination = Destination::lecture(QStringLiteral("p1"), QStringLiteral("lec-2"));
         navigator.setStack(entries);
-        QCOMPARE(page->property("showingExams").toBool(), false);
-        QCOMPARE(page->property("selected").toString(), QStringLiteral("lec-2"));
+        QCOMPARE(page->focus()->property("showingExams").toBool(), false);
+        QCOMPARE(page->focus()->property("selected").toString(), QStringLiteral("lec-2"));
         QTRY_VERIFY(screens.isShown(QStringLiteral("classWorkspace")));
         // Its exam sheet row opens the sheet on the page already shown.
         entries.last().destination = Destination::of(Destination::Kind::Class, QStringLiteral("p1"), QStringLiteral("exams"));
         navigator.setStack(entries);
-        QCOMPARE(page->property("showingExams").toBool(), true);
-        QCOMPARE(model->onExamHints(), true);
+        QCOMPARE(page->focus()->property("showingExams").toBool(), true);
+        QCOMPARE(model->page()->focus()->showingExams(), true);
         QCOMPARE(model->backLabel(), QString("Back to lectures"));
     }
 
@@ -245,7 +245,7 @@ private slots:
         QVERIFY(screens.screenshot(QStringLiteral("class-tutor")));
 
         ClassSeriesWorkspaceModel *page = model->page();
-        QVERIFY(QMetaObject::invokeMethod(page, "openLecture", Q_ARG(QString, QStringLiteral("lec-2"))));
+        QVERIFY(QMetaObject::invokeMethod(page->focus(), "openLecture", Q_ARG(QString, QStringLiteral("lec-2"))));
         QTRY_VERIFY(chat() && chat()->lectureId() == QStringLiteral("lec-2"));
         QCOMPARE(chat()->classContext()->lectureId, QStringLiteral("lec-2"));
         QCOMPARE(chat()->draft(), QString());
@@ -281,7 +281,7 @@ private slots:
         bare.session.id = QStringLiteral("lec-9");
         bare.session.title = QStringLiteral("Enzymes");
         bare.opens = true;
-        page->setTutorTarget(bare);
+        page->tutor()->setTarget(bare);
         QTRY_VERIFY(screens.isShown(QStringLiteral("classTutorPanel")));
         QVERIFY(!screens.isShown(QStringLiteral("classLecturePanel")));
         QVERIFY(!screens.isShown(QStringLiteral("classTutorHint")));
@@ -291,9 +291,9 @@ private slots:
         QCOMPARE(chat->classContext()->project.id, QStringLiteral("p1"));
         QVERIFY(screens.screenshot(QStringLiteral("class-tutor-alone")));
 
-        QVERIFY(QMetaObject::invokeMethod(page, "openLecture", Q_ARG(QString, QStringLiteral("lec-2"))));
+        QVERIFY(QMetaObject::invokeMethod(page->focus(), "openLecture", Q_ARG(QString, QStringLiteral("lec-2"))));
         QTRY_VERIFY(screens.isShown(QStringLiteral("classLecturePanel")));
-        QCOMPARE(page->tutorLectureId(), QStringLiteral("lec-2"));
+        QCOMPARE(page->tutor()->lectureId(), QStringLiteral("lec-2"));
     }
 
     // The class page's Transcript tab shows the chosen lecture's transcript card as the session
@@ -355,8 +355,8 @@ private slots:
         QVERIFY(show(project(true)));
         QTRY_VERIFY(screens.isShown(QStringLiteral("classTutorPanel")));
         ClassSeriesWorkspaceModel *page = model->page();
-        QCOMPARE(page->property("tutorLectureId").toString(), QStringLiteral("lec-1"));
-        auto panelTab = [page] { return page->property("classPanelTab").toInt(); };
+        QCOMPARE(page->tutor()->property("lectureId").toString(), QStringLiteral("lec-1"));
+        auto panelTab = [page] { return page->tutor()->property("panelTab").toInt(); };
         auto showsTutor = [this] {
             QQuickItem *panel = screens.find(QStringLiteral("classLecturePanel"));
             return panel && panel->property("showsTutor").toBool();
@@ -414,9 +414,9 @@ private slots:
                              {1320, 820}));
         auto *shown = screens.rootObject()->findChild<ClassDetailViewModel *>();
         QVERIFY(shown);
-        QCOMPARE(shown->projectId(), QStringLiteral("p1"));
+        QCOMPARE(shown->projectScreen()->projectId(), QStringLiteral("p1"));
         QVERIFY(shown->page()->project().isClass());
-        QCOMPARE(shown->page()->selected(), QStringLiteral("lec-2"));
+        QCOMPARE(shown->page()->focus()->selected(), QStringLiteral("lec-2"));
         QVERIFY(screens.isShown(QStringLiteral("classWorkspace")));
         QVERIFY(screens.click(screens.find(QStringLiteral("classBack"))));
         QTRY_COMPARE(navigator.depth(), 1);

@@ -229,7 +229,7 @@ private slots:
         auto model = page();
         model->refresh();
         QTRY_COMPARE(road.loads.size(), 1);
-        QVERIFY(model->busy());
+        QVERIFY(model->activity()->busy());
         QCOMPARE(model->statusText(), u"Syncing class…"_s);
 
         model->refresh();
@@ -238,12 +238,12 @@ private slots:
         waitTask(model->load(QJsonObject{{u"action"_s, u"generate"_s}}));
         QCOMPARE(road.loads.size(), 1);
         QVERIFY(road.attaches.isEmpty());
-        QVERIFY(model->message().isEmpty());
+        QVERIFY(model->activity()->message().isEmpty());
 
         gate.open();
-        QTRY_VERIFY(!model->busy());
+        QTRY_VERIFY(!model->activity()->busy());
         QCOMPARE(model->lectureCount(), 2);
-        QCOMPARE(model->selected(), u"a"_s);
+        QCOMPARE(model->focus()->selected(), u"a"_s);
         QCOMPARE(model->lectureCountText(), u"2 lectures"_s);
         // The read reached the sidebar.
         QCOMPARE(sidebar->classes().value(u"c1"_s).revision, 3);
@@ -258,8 +258,8 @@ private slots:
         QVERIFY(model->study()->isGenerating());
         QCOMPARE(model->study()->savingActionID(), u"class-sync"_s);
         gate.open();
-        QTRY_VERIFY(!model->busy());
-        QVERIFY(!model->generating());
+        QTRY_VERIFY(!model->activity()->busy());
+        QVERIFY(!model->activity()->generating());
         QVERIFY(!model->study()->isGenerating());
         // An action reloads both stores, sessions first.
         QCOMPARE(road.storeOrder.mid(road.storeOrder.size() - 2), (QList<QString>{u"sessions"_s, u"projects"_s}));
@@ -277,21 +277,21 @@ private slots:
         QTRY_COMPARE(road.loads.size(), 1);
         emit notices->tovrinAccountChanged();
         emit notices->tovrinAccountChanged();
-        QVERIFY(model->loadWhenFree());
+        QVERIFY(model->activity()->loadWhenFree());
         QCOMPARE(road.loads.size(), 1);
 
         gate.open();
         QTRY_COMPARE(road.loads.size(), 2);
-        QVERIFY(!model->loadWhenFree());
-        QTRY_VERIFY(!model->busy());
+        QVERIFY(!model->activity()->loadWhenFree());
+        QTRY_VERIFY(!model->activity()->busy());
         QCOMPARE(road.loads.size(), 2);
 
         road.loadError = u"Class unavailable."_s;
         emit notices->tovrinAccountChanged();
         QTRY_COMPARE(road.loads.size(), 3);
-        QTRY_VERIFY(!model->busy());
+        QTRY_VERIFY(!model->activity()->busy());
         QCOMPARE(model->lectureCount(), 1);
-        QCOMPARE(model->message(), u"Class unavailable."_s);
+        QCOMPARE(model->activity()->message(), u"Class unavailable."_s);
         QCOMPARE(model->bannerText(), u"Showing the last saved copy. Class unavailable."_s);
     }
 
@@ -307,8 +307,8 @@ private slots:
         emit notices->tovrinAccountChanged();
         waitTask(model.load());
         QVERIFY(road.loads.isEmpty());
-        QVERIFY(!model.loadWhenFree());
-        QCOMPARE(model.selected(), u"p1"_s);
+        QVERIFY(!model.activity()->loadWhenFree());
+        QCOMPARE(model.focus()->selected(), u"p1"_s);
         QVERIFY(sidebar->classes().isEmpty());
     }
 
@@ -319,14 +319,14 @@ private slots:
         road.classes[u"c1"_s] = klass(5, {u"a"_s, u"b"_s});
         auto model = page();
         waitTask(model->load());
-        model->openLecture(u"b"_s);
+        model->focus()->openLecture(u"b"_s);
 
         sidebar->update(klass(4, {u"a"_s}), u"c1"_s);
         QCOMPARE(model->lectureCount(), 2);
 
         sidebar->update(klass(5, {u"a"_s, u"b"_s, u"c"_s}), u"c1"_s);
         QCOMPARE(model->lectureCount(), 3);
-        QCOMPARE(model->selected(), u"b"_s);
+        QCOMPARE(model->focus()->selected(), u"b"_s);
 
         // Another class's copy is not this page's business.
         sidebar->update(klass(9, {}), u"c2"_s);
@@ -346,8 +346,8 @@ private slots:
         road.classes[u"c1"_s] = klass(1, {u"a"_s});
         auto model = page(project(u"c1"_s, u"teacher"_s));
         waitTask(model->load());
-        model->setShowLibrary(true);
-        QTRY_COMPARE(model->libraryRows()->rowCount(), 2);
+        model->library()->setShown(true);
+        QTRY_COMPARE(model->rows()->libraryRows()->rowCount(), 2);
 
         TestGate gate;
         road.attachGate = &gate;
@@ -355,18 +355,18 @@ private slots:
         model->addFromLibrary(u"n2"_s);
         QTRY_COMPARE(road.attaches.size(), 1);
         QCOMPARE(model->lectureCount(), 2);
-        QCOMPARE(model->selected(), u"n2"_s);
-        QVERIFY(!model->showLibrary());
+        QCOMPARE(model->focus()->selected(), u"n2"_s);
+        QVERIFY(!model->library()->shown());
         QCOMPARE(model->response()->lectures.last().contributedByUserId, u"me"_s);
         QCOMPARE(sidebar->lectures(u"c1"_s).size(), 2);
-        QCOMPARE(model->libraryRows()->rowCount(), 1); // the added one left the candidates
+        QCOMPARE(model->rows()->libraryRows()->rowCount(), 1); // the added one left the candidates
 
         gate.open();
-        QTRY_VERIFY(!model->busy());
+        QTRY_VERIFY(!model->activity()->busy());
         QCOMPARE(model->lectureCount(), 1);
-        QCOMPARE(model->selected(), u"a"_s);
-        QCOMPARE(model->message(), u"Only your own lectures can be added."_s);
-        QCOMPARE(model->libraryError(), model->message());
+        QCOMPARE(model->focus()->selected(), u"a"_s);
+        QCOMPARE(model->activity()->message(), u"Only your own lectures can be added."_s);
+        QCOMPARE(model->library()->error(), model->activity()->message());
         QCOMPARE(sidebar->lectures(u"c1"_s).size(), 1);
         QVERIFY(!model->libraryRowsEnabled());
 
@@ -375,9 +375,9 @@ private slots:
         road.storeOrder.clear();
         waitTask(model->attach({u"n1"_s, u"n1"_s, u"a"_s, u"unknown"_s}));
         QCOMPARE(road.attaches.last(), (QStringList{u"n1"_s, u"n1"_s, u"a"_s, u"unknown"_s}));
-        QCOMPARE(model->selected(), u"n1"_s);
+        QCOMPARE(model->focus()->selected(), u"n1"_s);
         QCOMPARE(model->lectureCount(), 2);
-        QVERIFY(model->message().isEmpty());
+        QVERIFY(model->activity()->message().isEmpty());
         QCOMPARE(road.storeOrder, (QList<QString>{u"sessions"_s, u"projects"_s}));
         QCOMPARE(road.loads.last().revision, 0);
     }
@@ -425,17 +425,17 @@ private slots:
         auto model = page(project(u"c1"_s, u"teacher"_s));
         waitTask(model->load());
         model->askRemoveSelected();
-        QVERIFY(model->showRemove());
+        QVERIFY(model->sheets()->showRemove());
         // A confirmed removal ends the lecture's playback; a refused one leaves it.
         QSignalSpy stops(model.get(), &ClassSeriesWorkspaceModel::playbackStopRequested);
         model->confirmRemove();
         QTRY_COMPARE(road.requests.size(), 1);
-        QTRY_VERIFY(!model->busy());
+        QTRY_VERIFY(!model->activity()->busy());
         QCOMPARE(stops.isEmpty(), reply.value(u"removed"_s) != QJsonValue(true));
         QCOMPARE(road.requests.first(), (QJsonObject{{u"projectId"_s, u"c1"_s},
                                                      {u"ownerUserId"_s, u"teacher"_s},
                                                      {u"sessionId"_s, u"a"_s}}));
-        QCOMPARE(model->message(), message);
+        QCOMPARE(model->activity()->message(), message);
     }
 
     // Only a manager removes a lecture the page does not hold; a contributor removes only
@@ -489,7 +489,7 @@ private slots:
         };
         QCOMPARE(ids(), (QStringList{u"ok"_s, u"untitled"_s, u"undated"_s}));
         // Each row: its title, the sidebar's short date and, on hover, the title over the full date.
-        const QAbstractItemModel *rows = model->libraryRows();
+        const QAbstractItemModel *rows = model->rows()->libraryRows();
         auto cell = [rows](int row, const QByteArray &role) {
             return rows->data(rows->index(row, 0), rows->roleNames().key(role)).toString();
         };
@@ -499,14 +499,14 @@ private slots:
         QCOMPARE(cell(1, "toolTip"), u"Untitled lecture\nfull 2026-12-01T10:00:00Z"_s);
         QCOMPARE(cell(2, "time"), QString());
         QCOMPARE(cell(2, "toolTip"), u"Undated"_s);
-        model->setLibraryQuery(u"REGRESSION"_s);
+        model->library()->setQuery(u"REGRESSION"_s);
         QCOMPARE(ids(), QStringList{u"ok"_s});
-        model->setLibraryQuery(u" "_s);
+        model->library()->setQuery(u" "_s);
         QCOMPARE(ids(), QStringList{u"ok"_s});
-        model->setLibraryQuery(u"zzz"_s);
+        model->library()->setQuery(u"zzz"_s);
         QCOMPARE(model->libraryOverlay(), ClassSeriesWorkspaceModel::LibraryOverlay::LibraryEmpty);
-        QCOMPARE(model->libraryEmptyText(), u"No matches"_s);
-        model->setLibraryQuery(QString());
+        QCOMPARE(model->library()->emptyText(), u"No matches"_s);
+        model->library()->setQuery(QString());
         QCOMPARE(model->libraryOverlay(), ClassSeriesWorkspaceModel::LibraryOverlay::NoOverlay);
     }
 
@@ -536,22 +536,22 @@ private slots:
         waitTask(model->upload(u"/tmp/week3.m4a"_s));
         QCOMPARE(durations, QList<qint64>{61'235});
         QCOMPARE(road.attaches.last(), QStringList{u"up1"_s});
-        QVERIFY(model->hasPendingCapture());
-        QCOMPARE(model->pendingText(),
+        QVERIFY(model->capture()->hasPending());
+        QCOMPARE(model->capture()->pendingText(),
                  u"Week 3 is saved in Personal Sessions. Its class link still needs to be confirmed."_s);
         QCOMPARE(model->lectureCount(), 1);
 
         road.attachError.reset();
         model->retryPending();
-        QTRY_VERIFY(!model->hasPendingCapture());
-        QTRY_VERIFY(!model->busy());
-        QCOMPARE(model->selected(), u"up1"_s);
+        QTRY_VERIFY(!model->capture()->hasPending());
+        QTRY_VERIFY(!model->activity()->busy());
+        QCOMPARE(model->focus()->selected(), u"up1"_s);
 
         queue = true;
         const int attachesBefore = int(road.attaches.size());
         waitTask(model->upload(u"/tmp/week4.m4a"_s));
-        QVERIFY(model->message().startsWith(u"The lecture is saved on this computer"_s));
-        QVERIFY(!model->hasPendingCapture());
+        QVERIFY(model->activity()->message().startsWith(u"The lecture is saved on this computer"_s));
+        QVERIFY(!model->capture()->hasPending());
         QCOMPARE(road.attaches.size(), attachesBefore);
     }
 
@@ -572,7 +572,7 @@ private slots:
         waitTask(model->load());
         road.attachError = u"Not confirmed."_s;
         waitTask(model->upload(u"/tmp/week3.m4a"_s));
-        QVERIFY(model->hasPendingCapture());
+        QVERIFY(model->capture()->hasPending());
 
         TestGate gate;
         road.loadGate = &gate;
@@ -581,17 +581,17 @@ private slots:
         QTRY_COMPARE(road.loads.size(), 2);
 
         model->setProject(project(u"c2"_s));
-        QVERIFY(!model->hasPendingCapture());
+        QVERIFY(!model->capture()->hasPending());
         QVERIFY(!model->hasClass());
-        QVERIFY(model->message().isEmpty());
-        QCOMPARE(model->selected(), QString());
+        QVERIFY(model->activity()->message().isEmpty());
+        QCOMPARE(model->focus()->selected(), QString());
         // The new class is read (not the pending lecture attached to it).
         QTRY_COMPARE(road.loads.size(), 3);
         QCOMPARE(road.loads.last().projectId, u"c2"_s);
         gate.open();
-        QTRY_VERIFY(!model->busy());
+        QTRY_VERIFY(!model->activity()->busy());
         QCOMPARE(model->lectureCount(), 2);
-        QCOMPARE(model->selected(), u"x"_s);
+        QCOMPARE(model->focus()->selected(), u"x"_s);
         QCOMPARE(model->accessNote(), u"Shared class · Read-only"_s);
         QVERIFY(road.attaches.size() == 1);
         QCOMPARE(sidebar->classes().value(u"c1"_s).lectures.size(), 1);
@@ -607,16 +607,16 @@ private slots:
         model->appeared();
         QTRY_VERIFY(model->hasClass());
         QCOMPARE(sidebar->workspaceClassID(), std::optional<QString>(u"c1"_s));
-        model->setShowingExams(true);
-        QSignalSpy exams(model.get(), &ClassSeriesWorkspaceModel::showingExamsChanged);
+        model->focus()->setShowingExams(true);
+        QSignalSpy exams(model->focus(), &ClassSeriesWorkspaceFocus::showingExamsChanged);
         // The host asks for a lecture of the next class before the class itself changes.
-        model->openLecture(u"y"_s);
-        QCOMPARE(model->selected(), u"a"_s);
+        model->focus()->openLecture(u"y"_s);
+        QCOMPARE(model->focus()->selected(), u"a"_s);
         model->setProject(project(u"c2"_s));
         QCOMPARE(exams.size(), 1);
         QCOMPARE(exams.first().first().toBool(), false);
         QTRY_VERIFY(model->hasClass());
-        QCOMPARE(model->selected(), u"y"_s);
+        QCOMPARE(model->focus()->selected(), u"y"_s);
 
         // Another page of the same store now shows its class: this one going away leaves it.
         QTRY_COMPARE(sidebar->workspaceClassID(), std::optional<QString>(u"c2"_s));
@@ -648,27 +648,27 @@ private slots:
         QCOMPARE(tutor->request()->ownerID, u"teacher"_s);
         QCOMPARE(tutor->request()->start, u"hint:b:4"_s);
 
-        model->setShowingExams(true);
-        model->openMoment(u"b"_s, u"  middle value "_s);
-        QVERIFY(!model->showingExams());
-        QCOMPARE(model->selected(), u"b"_s);
-        QCOMPARE(model->tab(), u"Transcript"_s);
+        model->focus()->setShowingExams(true);
+        model->focus()->openMoment(u"b"_s, u"  middle value "_s);
+        QVERIFY(!model->focus()->showingExams());
+        QCOMPARE(model->focus()->selected(), u"b"_s);
+        QCOMPARE(model->focus()->tab(), u"Transcript"_s);
         QCOMPARE(model->sourceQuery(), u"The median is the middle value."_s);
-        model->openMoment(u"nope"_s, u"x"_s);
-        QCOMPARE(model->selected(), u"b"_s);
+        model->focus()->openMoment(u"nope"_s, u"x"_s);
+        QCOMPARE(model->focus()->selected(), u"b"_s);
 
-        QVERIFY(model->tutorTarget());
-        QVERIFY(!model->tutorTarget()->opens);
-        const QUuid before = model->tutorTarget()->id;
+        QVERIFY(model->tutor()->target());
+        QVERIFY(!model->tutor()->target()->opens);
+        const QUuid before = model->tutor()->target()->id;
         model->askTutor();
-        QVERIFY(model->tutorTarget()->opens);
-        QVERIFY(model->tutorTarget()->id != before);
+        QVERIFY(model->tutor()->target()->opens);
+        QVERIFY(model->tutor()->target()->id != before);
 
         road.classes[u"c2"_s] = klass(1, {});
         model->setProject(project(u"c2"_s));
-        QTRY_VERIFY(!model->busy());
+        QTRY_VERIFY(!model->activity()->busy());
         model->askTutor();
-        QCOMPARE(model->message(), u"Add a lecture to ask the class tutor."_s);
+        QCOMPARE(model->activity()->message(), u"Add a lecture to ask the class tutor."_s);
         QCOMPARE(model->mainArea(), ClassSeriesWorkspaceModel::MainArea::NoLectures);
         QCOMPARE(model->lectureCountText(), u"0 lectures"_s);
     }
@@ -686,13 +686,13 @@ private slots:
         road.classes[u"c1"_s] = klass(1, {u"a"_s, u"b"_s});
         auto model = page();
         waitTask(model->load());
-        const auto tab = [&model] { return MacLecturePanelTab(model->classPanelTab()); };
-        QVERIFY(model->tutorMaterials());
-        QCOMPARE(model->tutorLectureId(), u"a"_s);
-        QCOMPARE(model->tutorMaterials()->record().id, u"a"_s);
+        const auto tab = [&model] { return MacLecturePanelTab(model->tutor()->panelTab()); };
+        QVERIFY(model->tutor()->materials());
+        QCOMPARE(model->tutor()->lectureId(), u"a"_s);
+        QCOMPARE(model->tutor()->materials()->record().id, u"a"_s);
         QCOMPARE(tab(), MacLecturePanelTab::Tutor);
-        model->openLecture(u"b"_s);
-        QCOMPARE(model->tutorMaterials()->record().id, u"b"_s);
+        model->focus()->openLecture(u"b"_s);
+        QCOMPARE(model->tutor()->materials()->record().id, u"b"_s);
         QCOMPARE(model->tutorOwnerUserId(), u"me"_s);
 
         emit notices->showLectureMaterials(u"a"_s);
@@ -735,11 +735,11 @@ private slots:
         waitTask(model->load());
         sidebar->setAddRequest(MacClassLectures::AddRequest{u"c1"_s, ClassMenuAction::addLecture});
         QTest::qWait(0);
-        QVERIFY(!model->showLibrary());
+        QVERIFY(!model->library()->shown());
         QVERIFY(sidebar->addRequest());
 
         sidebar->update(klass(2, {u"a"_s}, true, false), u"c1"_s); // the right to edit arrives
-        QTRY_VERIFY(model->showLibrary());
+        QTRY_VERIFY(model->library()->shown());
         QVERIFY(!sidebar->addRequest());
 
         sidebar->setAddRequest(MacClassLectures::AddRequest{u"c2"_s, ClassMenuAction::addLecture});
@@ -785,14 +785,14 @@ private slots:
         auto model = page();
         waitTask(model->load());
         QCOMPARE(model->actionCount(), 1);
-        QCOMPARE(model->allActionRows()->rowCount(), 3); // one heading, two actions
+        QCOMPARE(model->rows()->allActionRows()->rowCount(), 3); // one heading, two actions
 
         // Read-only: the editing commands do nothing; members still shows.
         for (const QString &command : {u"addLecture"_s, u"uploadAudio"_s})
             model->perform(command);
-        QVERIFY(!model->showLibrary());
+        QVERIFY(!model->library()->shown());
         model->perform(u"members"_s);
-        QVERIFY(model->showMembers());
+        QVERIFY(model->sheets()->showMembers());
     }
 };
 

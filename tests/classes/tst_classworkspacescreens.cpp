@@ -180,7 +180,7 @@ private slots:
     {
         ClassSeriesWorkspaceModel *model = page(std::nullopt);
         model->appeared();
-        QTRY_VERIFY(model->busy());
+        QTRY_VERIFY(model->activity()->busy());
         QVERIFY(show(model));
         QVERIFY(screens.isShown(u"classStatusLine"_s));
         QVERIFY(!screens.isShown(u"classLectureCount"_s));
@@ -246,7 +246,7 @@ private slots:
         QVERIFY(tutor.request());
         QCOMPARE(tutor.request()->start, QString());
         QVERIFY(screens.click(screens.find(u"examSourceButton"_s)));
-        QTRY_COMPARE(model->tab(), u"Transcript"_s);
+        QTRY_COMPARE(model->focus()->tab(), u"Transcript"_s);
         QCOMPARE(model->sourceQuery(), u"this will be on the exam"_s);
     }
 
@@ -266,7 +266,7 @@ private slots:
         ClassSeriesWorkspaceModel *model = page(klass(true));
         waitTask(model->load());
         waitTask(model->upload(u"/tmp/week3.m4a"_s));
-        QVERIFY(model->hasPendingCapture());
+        QVERIFY(model->capture()->hasPending());
         QVERIFY(show(model));
         QVERIFY(screens.isShown(u"pendingLectureCard"_s));
         QVERIFY(screens.screenshot(u"workspace-pending"_s));
@@ -294,12 +294,12 @@ private slots:
             listError = error;
         ClassSeriesWorkspaceModel *model = page(klass(true));
         waitTask(model->load());
-        model->setLibraryQuery(query);
+        model->library()->setQuery(query);
         QVERIFY(show(model));
-        model->setShowLibrary(true);
+        model->library()->setShown(true);
         QTRY_VERIFY(screens.isShown(u"classLibrarySheet"_s));
         QTRY_VERIFY(!sessions.isLoading());
-        QTRY_COMPARE(model->libraryError(), error);
+        QTRY_COMPARE(model->library()->error(), error);
         if (overlay.isEmpty()) {
             QCOMPARE(model->libraryCandidates().size(), 2);
             QTRY_VERIFY(screens.find(u"libraryRow-s1"_s));
@@ -319,7 +319,7 @@ private slots:
         waitTask(model->load());
         QVERIFY(show(model));
         QVERIFY(screens.click(screens.find(u"removeLectureButton"_s)));
-        QTRY_VERIFY(model->showRemove());
+        QTRY_VERIFY(model->sheets()->showRemove());
         QTRY_VERIFY(screens.isShown(u"confirmDestructive"_s));
         QVERIFY(screens.screenshot(u"workspace-remove"_s));
     }

@@ -13,7 +13,7 @@ Column {
     spacing: 8
 
     Repeater {
-        model: root.model.allActionRows
+        model: root.model.rows.allActionRows
         delegate: Item {
             id: row
             required property string lectureId
@@ -55,7 +55,7 @@ Column {
                         objectName: "allActionToggle"
                         Layout.preferredWidth: 22
                         Layout.preferredHeight: 22
-                        enabled: root.model.canEdit && !root.model.busy
+                        enabled: root.model.canEdit && !root.model.activity.busy
                         Accessible.role: Accessible.CheckBox
                         Accessible.name: row.title
                         Accessible.checked: row.done

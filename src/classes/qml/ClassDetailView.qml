@@ -19,10 +19,10 @@ Item {
     // The lecture the class page shows first and follows (a lecture row of the sidebar).
     property string openLecture: ""
     // The window title the navigation stack reads.
-    readonly property string title: root.model.shownTitle
+    readonly property string title: root.model.projectScreen.shownTitle
 
     Accessible.role: Accessible.Pane
-    Accessible.name: "Class: " + root.model.shownTitle
+    Accessible.name: "Class: " + root.model.projectScreen.shownTitle
 
     function close() {
         if (root.navigator)
@@ -85,7 +85,7 @@ Item {
                     Item { Layout.fillWidth: true; Layout.minimumWidth: 12 }
                     Text {
                         objectName: "classTitle"
-                        text: root.model.shownTitle
+                        text: root.model.projectScreen.shownTitle
                         textFormat: Text.PlainText
                         font: TovrinFont.font(13.5, Font.DemiBold)
                         color: TovrinColor.text
@@ -97,7 +97,7 @@ Item {
                     }
                     Item { Layout.fillWidth: true }
                     ClassHeaderMembersButton {
-                        count: root.model.memberCount
+                        count: root.model.projectScreen.memberCount
                         onClicked: root.model.runOption("members")
                     }
                     Item {

@@ -40,7 +40,7 @@ ColumnLayout {
     // Cram mode for the whole sheet.
     Rectangle {
         objectName: "examCramCard"
-        visible: root.model.examHintTotal > 0 || root.model.stressedCount > 0
+        visible: root.model.examHintTotal > 0 || root.model.rows.stressedCount > 0
         Layout.fillWidth: true
         implicitHeight: cramRow.implicitHeight + 28
         radius: 16
@@ -82,7 +82,7 @@ ColumnLayout {
     // Empty states.
     ColumnLayout {
         objectName: "examEmpty"
-        visible: root.model.lectureCount === 0 || (root.model.examHintTotal === 0 && root.model.stressedCount === 0)
+        visible: root.model.lectureCount === 0 || (root.model.examHintTotal === 0 && root.model.rows.stressedCount === 0)
         Layout.alignment: Qt.AlignHCenter
         Layout.topMargin: 30
         spacing: 8
@@ -119,7 +119,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Repeater {
             id: examRows
-            model: root.model.examCards
+            model: root.model.rows.examCards
             delegate: Rectangle {
                 id: card
                 required property int kind
@@ -247,7 +247,7 @@ ColumnLayout {
                                 Accessible.role: Accessible.Button
                                 Accessible.name: card.sourceLine
                                 Accessible.description: "Opens the transcript where this was said"
-                                onClicked: root.model.openMoment(card.lectureId, card.searchText)
+                                onClicked: root.model.focus.openMoment(card.lectureId, card.searchText)
                                 background: Item {}
                                 contentItem: Row {
                                     spacing: 6

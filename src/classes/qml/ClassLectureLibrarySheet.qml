@@ -18,9 +18,9 @@ Popup {
     height: 460
     modal: true
     padding: 0
-    visible: sheet.model.showLibrary
+    visible: sheet.model.library.shown
     closePolicy: Popup.CloseOnEscape
-    onClosed: sheet.model.showLibrary = false
+    onClosed: sheet.model.library.shown = false
     background: MacSheetBackground {}
 
     contentItem: ColumnLayout { // qmllint disable deferred-property-id
@@ -47,7 +47,7 @@ Popup {
                 objectName: "librarySheetDone"
                 kind: "secondary"
                 text: "Done"
-                onClicked: sheet.model.showLibrary = false
+                onClicked: sheet.model.library.shown = false
             }
         }
         MacSearchField {
@@ -56,8 +56,8 @@ Popup {
             Layout.leftMargin: 24
             Layout.rightMargin: 24
             prompt: "Find a lecture"
-            text: sheet.model.libraryQuery
-            onTextChanged: if (sheet.model.libraryQuery !== text) sheet.model.libraryQuery = text
+            text: sheet.model.library.query
+            onTextChanged: if (sheet.model.library.query !== text) sheet.model.library.query = text
         }
         Text {
             Layout.fillWidth: true
@@ -84,7 +84,7 @@ Popup {
                 anchors.bottomMargin: 8
                 clip: true
                 spacing: 1
-                model: sheet.model.libraryRows
+                model: sheet.model.rows.libraryRows
                 ScrollBar.vertical: ScrollBar {}
                 delegate: MacLectureLibraryRow {
                     required property string sessionId
@@ -105,8 +105,8 @@ Popup {
                     objectName: "libraryOverlayText"
                     Layout.fillWidth: true
                     visible: sheet.model.libraryOverlay === ClassSeriesWorkspaceModel.LibraryError || sheet.model.libraryOverlay === ClassSeriesWorkspaceModel.LibraryEmpty
-                    text: sheet.model.libraryOverlay === ClassSeriesWorkspaceModel.LibraryError ? sheet.model.libraryError
-                                                                 : sheet.model.libraryEmptyText
+                    text: sheet.model.libraryOverlay === ClassSeriesWorkspaceModel.LibraryError ? sheet.model.library.error
+                                                                 : sheet.model.library.emptyText
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
@@ -134,7 +134,7 @@ Popup {
         }
         // While a lecture is being added.
         ColumnLayout {
-            visible: sheet.model.busy
+            visible: sheet.model.activity.busy
             Layout.fillWidth: true
             spacing: 0
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: TovrinColor.separator }
@@ -145,7 +145,7 @@ Popup {
                 Layout.rightMargin: 24
                 spacing: 8
                 TovrinSpinner {
-                    running: sheet.model.busy
+                    running: sheet.model.activity.busy
                     Layout.preferredWidth: 16
                     Layout.preferredHeight: 16
                 }

@@ -15,9 +15,9 @@ Popup {
     height: 500
     modal: true
     padding: 0
-    visible: sheet.model.showMembers
+    visible: sheet.model.sheets.showMembers
     closePolicy: Popup.CloseOnEscape
-    onClosed: sheet.model.showMembers = false
+    onClosed: sheet.model.sheets.showMembers = false
     background: Item {}
 
     contentItem: MacSheet {
@@ -26,7 +26,7 @@ Popup {
         Accessible.name: "Class members"
         title: "Class members"
         closeTitle: "Done"
-        onClose: sheet.model.showMembers = false
+        onClose: sheet.model.sheets.showMembers = false
         ScrollView {
             anchors.fill: parent
             contentWidth: availableWidth

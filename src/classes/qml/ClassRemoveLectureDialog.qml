@@ -8,10 +8,10 @@ ProjectConfirmDialog {
     required property ClassSeriesWorkspaceModel model
 
     objectName: "removeLectureConfirm"
-    visible: dialog.model.showRemove
+    visible: dialog.model.sheets.showRemove
     title: "Remove this lecture from the class?"
     message: "The original recording, transcript, and saved study material remain in Personal Sessions."
     confirmTitle: "Remove from class"
     onConfirmed: dialog.model.confirmRemove()
-    onDismissed: dialog.model.showRemove = false
+    onDismissed: dialog.model.sheets.showRemove = false
 }

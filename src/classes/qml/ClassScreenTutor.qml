@@ -19,7 +19,7 @@ Item {
 
     // A new lecture gets a new chat: the slot lets the old one go before it makes the next.
     function followTutorLecture() {
-        const lecture = panel.page?.tutorLectureId ?? ""
+        const lecture = panel.page?.tutor.lectureId ?? ""
         if (lecture === classTutor.lectureId)
             return
         classTutor.lectureId = ""
@@ -43,11 +43,11 @@ Item {
             objectName: "classLecturePanel"
             sessionId: classTutor.lectureId
             ownerUserId: panel.page?.tutorOwnerUserId ?? ""
-            materials: panel.page?.tutorMaterials ?? null
-            tab: panel.page?.classPanelTab ?? MacLecturePanel.Tutor
+            materials: panel.page?.tutor.materials ?? null
+            tab: panel.page?.tutor.panelTab ?? MacLecturePanel.Tutor
             onTabChosen: function (tab) {
                 if (panel.page)
-                    panel.page.classPanelTab = tab
+                    panel.page.tutor.panelTab = tab
             }
             tutor: classTutorChat
         }
@@ -72,7 +72,7 @@ Item {
                 target: panel.page
                 function onTutorTargetChanged() {
                     const draft = panel.page?.tutorDraftRequest ?? ""
-                    if (draft !== "" && panel.page?.tutorLectureId === classTutor.lectureId)
+                    if (draft !== "" && panel.page?.tutor.lectureId === classTutor.lectureId)
                         tutorPanel.chat.draft = draft
                 }
             }
@@ -82,10 +82,10 @@ Item {
     Component {
         id: classPanelTabs
         MacPanelTabs {
-            tab: panel.page?.classPanelTab ?? MacLecturePanel.Tutor
+            tab: panel.page?.tutor.panelTab ?? MacLecturePanel.Tutor
             onChosen: (value) => {
                 if (panel.page)
-                    panel.page.classPanelTab = value
+                    panel.page.tutor.panelTab = value
             }
         }
     }

@@ -27,7 +27,7 @@ ClassSeriesWorkspace {
         ProjectMembersContent {
             id: classMembers
             // Owned by this content, so it goes when the class page's sheet closes.
-            model: classPage.screen.members(classMembers)
+            model: classPage.screen.projectScreen.members(classMembers)
         }
     }
     transcriptContent: Component {
@@ -55,12 +55,12 @@ ClassSeriesWorkspace {
     }
     Component.onCompleted: {
         model.appeared()
-        model.openLecture(classPage.openLecture)
+        model.focus.openLecture(classPage.openLecture)
         made = true
         retargetAfterPush.start()
     }
     Component.onDestruction: model.disappeared()
-    onOpenLectureChanged: if (classPage.made) classPage.model.openLecture(classPage.openLecture)
+    onOpenLectureChanged: if (classPage.made) classPage.model.focus.openLecture(classPage.openLecture)
     // The sidebar asks again for the lecture this page shows: it is chosen again, whatever the
     // page moved to since. The sidebar's exam sheet row for this class opens the sheet in place;
     // a lecture row closes it.
@@ -70,10 +70,10 @@ ClassSeriesWorkspace {
             if (key !== classPage.pageKey)
                 return
             if (destination.kind === Destination.Lecture) {
-                classPage.model.showingExams = false
-                classPage.model.openLecture(destination.id)
+                classPage.model.focus.showingExams = false
+                classPage.model.focus.openLecture(destination.id)
             } else if (destination.kind === Destination.Class && destination.tab === "exams") {
-                classPage.model.showingExams = true
+                classPage.model.focus.showingExams = true
             }
         }
     }
@@ -84,15 +84,15 @@ ClassSeriesWorkspace {
         const m = classPage.model
         if (!nav || classPage.pageKey < 0 || m.projectId === "")
             return
-        if (m.showingExams)
-            nav.retarget(classPage.pageKey, nav.destination(Destination.Class, m.projectId, "exams", classPage.screen.shownTitle)) // qmllint disable unqualified
-        else if (m.selected !== "")
-            nav.retarget(classPage.pageKey, nav.lectureDestination(m.projectId, m.selected, m.lectureTitle))
+        if (m.focus.showingExams)
+            nav.retarget(classPage.pageKey, nav.destination(Destination.Class, m.projectId, "exams", classPage.screen.projectScreen.shownTitle)) // qmllint disable unqualified
+        else if (m.focus.selected !== "")
+            nav.retarget(classPage.pageKey, nav.lectureDestination(m.projectId, m.focus.selected, m.lectureTitle))
         else
-            nav.retarget(classPage.pageKey, nav.destination(Destination.Class, m.projectId, "", classPage.screen.shownTitle)) // qmllint disable unqualified
+            nav.retarget(classPage.pageKey, nav.destination(Destination.Class, m.projectId, "", classPage.screen.projectScreen.shownTitle)) // qmllint disable unqualified
     }
     Connections {
-        target: classPage.model
+        target: classPage.model.focus
         function onSelectedChanged() { if (classPage.settled) classPage.retarget() }
         function onShowingExamsChanged() { if (classPage.settled) classPage.retarget() }
     }

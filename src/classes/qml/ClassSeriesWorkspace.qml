@@ -27,7 +27,7 @@ ColumnLayout {
     // Header: the lecture count.
     RowLayout {
         objectName: "classLectureCount"
-        visible: root.model.hasClass && !root.model.showingExams
+        visible: root.model.hasClass && !root.model.focus.showingExams
         spacing: 6
         TovrinIcon {
             Layout.preferredWidth: 15
@@ -105,7 +105,7 @@ ColumnLayout {
             objectName: "refreshClassButton"
             kind: "secondary"
             text: "Refresh class"
-            enabled: !root.model.busy
+            enabled: !root.model.activity.busy
             onClicked: root.model.refresh()
         }
     }
@@ -113,7 +113,7 @@ ColumnLayout {
     // A saved lecture whose class link is not confirmed yet.
     Rectangle {
         objectName: "pendingLectureCard"
-        visible: root.model.hasPendingCapture
+        visible: root.model.capture.hasPending
         Layout.fillWidth: true
         implicitHeight: pendingColumn.implicitHeight + 32
         radius: 18
@@ -126,7 +126,7 @@ ColumnLayout {
             spacing: 8
             Text {
                 Layout.fillWidth: true
-                text: root.model.pendingText
+                text: root.model.capture.pendingText
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 font: TovrinFont.font(15)
@@ -137,7 +137,7 @@ ColumnLayout {
             MacButtonStyle {
                 objectName: "retryPendingButton"
                 text: "Retry adding saved lecture"
-                enabled: !root.model.busy
+                enabled: !root.model.activity.busy
                 onClicked: root.model.retryPending()
             }
         }
@@ -194,7 +194,7 @@ ColumnLayout {
                     id: tabButton
                     required property string modelData
                     required property int index
-                    readonly property bool current: root.model.tabIndex === index
+                    readonly property bool current: root.model.focus.tabIndex === index
                     objectName: "classTab-" + modelData
                     width: tabText.implicitWidth + 28
                     height: 36
@@ -203,7 +203,7 @@ ColumnLayout {
                     Accessible.role: Accessible.PageTab
                     Accessible.name: modelData
                     Accessible.selected: current
-                    Accessible.onPressAction: root.model.tabIndex = index
+                    Accessible.onPressAction: root.model.focus.tabIndex = index
                     Text {
                         id: tabText
                         anchors.centerIn: parent
@@ -215,7 +215,7 @@ ColumnLayout {
                     MouseArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: root.model.tabIndex = tabButton.index
+                        onClicked: root.model.focus.tabIndex = tabButton.index
                     }
                 }
             }
@@ -256,7 +256,7 @@ ColumnLayout {
                     id: removeButton
                     objectName: "removeLectureButton"
                     visible: root.model.canRemoveSelected
-                    enabled: !root.model.busy
+                    enabled: !root.model.activity.busy
                     opacity: enabled ? 1 : 0.45
                     Layout.preferredWidth: 44
                     Layout.preferredHeight: 44
@@ -304,7 +304,7 @@ ColumnLayout {
             Switch {
                 id: allActionsSwitch
                 objectName: "allActionsSwitch"
-                visible: root.model.tab === "Actions"
+                visible: root.model.focus.tab === "Actions"
                 text: "Actions across all lectures"
                 font: TovrinFont.font(15)
                 checked: root.model.allActions
@@ -330,7 +330,7 @@ ColumnLayout {
             // The transcript of the chosen lecture.
             Loader {
                 objectName: "classTranscriptSlot"
-                active: root.transcriptContent !== null && root.model.tab === "Transcript"
+                active: root.transcriptContent !== null && root.model.focus.tab === "Transcript"
                 visible: active
                 Layout.fillWidth: true
                 Layout.preferredHeight: (item as Item)?.implicitHeight ?? 0
@@ -338,7 +338,7 @@ ColumnLayout {
             }
             ClassLectureTranscript {
                 objectName: "classTranscript"
-                visible: root.transcriptContent === null && root.model.tab === "Transcript"
+                visible: root.transcriptContent === null && root.model.focus.tab === "Transcript"
                 Layout.fillWidth: true
                 transcript: visible ? root.model.lectureTranscript : ""
                 sourceQuery: root.model.sourceQuery
@@ -347,7 +347,7 @@ ColumnLayout {
             // Every lecture's actions.
             ClassAllActionsList {
                 objectName: "classAllActions"
-                visible: root.model.tab === "Actions" && root.model.allActions
+                visible: root.model.focus.tab === "Actions" && root.model.allActions
                 Layout.fillWidth: true
                 model: root.model
             }
@@ -355,12 +355,12 @@ ColumnLayout {
             // The row to the exam sheet, on the exam-hints tab of a class with hints.
             AbstractButton {
                 objectName: "examSheetLink"
-                visible: root.model.tab === "Exam hints" && root.model.examHintTotal > 0
+                visible: root.model.focus.tab === "Exam hints" && root.model.examHintTotal > 0
                 Layout.fillWidth: true
                 implicitHeight: 44
                 Accessible.role: Accessible.Button
                 Accessible.name: root.model.examLinkLabel
-                onClicked: root.model.showExamSheet()
+                onClicked: root.model.focus.showingExams = true
                 background: Rectangle { radius: 14; color: TovrinColor.card }
                 contentItem: RowLayout {
                     spacing: 10
@@ -395,7 +395,7 @@ ColumnLayout {
 
             LectureStudyView {
                 objectName: "classStudyView"
-                visible: root.model.tab !== "Transcript" && !(root.model.tab === "Actions" && root.model.allActions)
+                visible: root.model.focus.tab !== "Transcript" && !(root.model.focus.tab === "Actions" && root.model.allActions)
                 Layout.fillWidth: true
                 // The study view pads its own content; its cards line up with the page's.
                 Layout.leftMargin: -24
