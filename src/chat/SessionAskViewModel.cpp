@@ -698,7 +698,7 @@ QCoro::Task<> SessionAskViewModel::clearHistory(AccountGrant grant, QString user
     ++m_conversationGeneration;
     m_chat.setMessages({greetingMessage()});
 
-    const bool privateChat = !m_classContext && isSomeoneElsesSession(userId);
+    const bool privateChat = !m_classContext && m_history.isSomeoneElsesSession(userId);
     const bool cleared = co_await guard(m_history.clear(grant, userId));
     if (cleared) {
         co_await guard(m_deps.services.clearAttachments(attachmentScope(), attachmentScopeId(), grant));

@@ -140,7 +140,8 @@ public:
     int draftLimitValue() const { return draftLimit; }
     void setDraft(const QString &draft);
     AskMessageListModel *messages() { return m_chat.model(); }
-    const QList<AskChatMessage> &messageList() const { return m_chat.messages(); }
+    // The conversation under the list: its messages as they stand.
+    const AskConversation &conversation() const { return m_chat; }
     QString statusText() const { return m_statusText; }
     bool isSending() const { return m_isSending; }
     bool isClearing() const { return m_isClearing; }
@@ -181,11 +182,8 @@ public:
 
     // The conversation as it is stored: without the greeting, cut-off answers and blank messages.
     QList<AskChatMessage> persistedMessages() const;
-    // The private scope of someone else's session: "shared-session:<owner>:<session>".
-    QString sharedChatScope() const { return m_history.sharedChatScope(); }
-    // The device copy's key: "tovrin.sharedSessionChat.<user>.<session>".
-    QString deviceChatKey(const QString &userId) const { return m_history.deviceChatKey(userId); }
-    bool isSomeoneElsesSession(const QString &userId) const { return m_history.isSomeoneElsesSession(userId); }
+    // Where the conversation is kept: the private scope and device copy of someone else's session.
+    const SessionAskHistory &history() const { return m_history; }
 
     // ---- Actions (the screen's; each starts its own task) ---------------------------------------
     // Sends the text, or the draft when the text is empty.

@@ -12,8 +12,8 @@ QString initialOf(const QString &name)
 
 } // namespace
 
-ProjectAskMentions::ProjectAskMentions(std::function<QList<ProjectChatMember>()> askable)
-    : m_askable(std::move(askable))
+ProjectAskMentions::ProjectAskMentions(std::function<QList<ProjectChatMember>()> askable, QObject *parent)
+    : QObject(parent), m_askable(std::move(askable))
 {
 }
 
@@ -37,6 +37,7 @@ bool ProjectAskMentions::setIndex(int index)
     if (m_index == index)
         return false;
     m_index = index;
+    emit indexChanged();
     return true;
 }
 
@@ -74,6 +75,7 @@ void ProjectAskMentions::setPicker(std::optional<ProjectChatRoute> picker)
 {
     m_picker = std::move(picker);
     m_pickerRows.setRecords(m_picker ? m_picker->candidates : QList<ProjectChatMember>());
+    emit pickerChanged();
 }
 
 QVariantMap ProjectAskMentions::pickerMap() const

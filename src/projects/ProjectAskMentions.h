@@ -3,19 +3,35 @@
 #include "projects/ProjectChatRules.h"
 #include "projects/TeammateAskMembersModel.h"
 
+#include <QObject>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
 // The project Ask composer's teammates: the "@" list a draft opens, with its highlighted row,
 // and the "Who should reply?" picker, each also as a list model for the screen's list views.
-// It tells nothing itself: the chat that owns it tells the screen. Main thread only.
-class ProjectAskMentions
+// The chat that owns it moves the highlight and opens the picker; the screen reads them here.
+// Main thread only.
+class ProjectAskMentions : public QObject
 {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The project chat's view model makes it.")
+
+    // The highlighted row of the "@" list.
+    Q_PROPERTY(int index READ index NOTIFY indexChanged)
+    // The "Who should reply?" picker: {label, title, note, candidates [{name, email, initial}]},
+    // empty while no picker is shown.
+    Q_PROPERTY(QVariantMap picker READ pickerMap NOTIFY pickerChanged)
+    // The same members as list models (roles memberId, name, email) for the list views.
+    Q_PROPERTY(QAbstractListModel *mentionRows READ mentionRows CONSTANT)
+    Q_PROPERTY(QAbstractListModel *pickerRows READ pickerRows CONSTANT)
+
 public:
     // `askable`: the teammates who can be asked now, the user among them.
-    explicit ProjectAskMentions(std::function<QList<ProjectChatMember>()> askable);
+    explicit ProjectAskMentions(std::function<QList<ProjectChatMember>()> askable, QObject *parent = nullptr);
 
     // The askable members the draft's "@word" matches; none unless the draft begins with "@".
     QList<ProjectChatMember> options(const QString &draft) const;
@@ -44,6 +60,10 @@ public:
     TeammateAskMembersModel *pickerRows() { return &m_pickerRows; }
     // The mention rows become the draft's list.
     void publish(const QString &draft) { m_mentionRows.setRecords(options(draft)); }
+
+signals:
+    void indexChanged();
+    void pickerChanged();
 
 private:
     std::function<QList<ProjectChatMember>()> m_askable;

@@ -75,14 +75,13 @@ void ProjectAskViewModel::setUp()
         connect(m_deps.sessions, &NativeSessionStore::sessionsChanged, &m_chat, &AskConversation::publish);
     if (m_deps.projects) {
         connect(m_deps.projects, &ProjectCloudStore::projectsChanged, this, &ProjectAskViewModel::mentionChanged);
-        connect(m_deps.projects, &ProjectCloudStore::projectsChanged, this, &ProjectAskViewModel::pinnedAsksChanged);
+        connect(m_deps.projects, &ProjectCloudStore::projectsChanged, &m_asks, &TeammateAskLines::pinnedChanged);
     }
     // The intro card hides while the mention list shows.
     connect(this, &ProjectAskViewModel::mentionChanged, this, [this] {
         m_mentions.publish(m_draft);
         emit introChanged();
     });
-    connect(&m_asks, &TeammateAskLines::pinnedChanged, this, &ProjectAskViewModel::pinnedAsksChanged);
     watchAccount();
     emit projectChanged();
     emit draftChanged();
@@ -297,17 +296,11 @@ QVariantList ProjectAskViewModel::mentionOptionsVariant() const
     return ProjectAskMentions::maps(mentionOptions());
 }
 
-void ProjectAskViewModel::setMentionIndex(int index)
-{
-    if (m_mentions.setIndex(index))
-        emit mentionChanged();
-}
-
 bool ProjectAskViewModel::mentionDown()
 {
     const std::optional<int> next = m_mentions.below(m_draft);
     if (next)
-        setMentionIndex(*next);
+        m_mentions.setIndex(*next);
     return next.has_value();
 }
 
@@ -315,7 +308,7 @@ bool ProjectAskViewModel::mentionUp()
 {
     const std::optional<int> next = m_mentions.above(m_draft);
     if (next)
-        setMentionIndex(*next);
+        m_mentions.setIndex(*next);
     return next.has_value();
 }
 
@@ -334,14 +327,8 @@ void ProjectAskViewModel::chooseMention(int index)
     if (index < 0 || index >= options.size())
         return;
     setDraft(ProjectChatRules::chosenMentionDraft(options.at(index)));
-    setMentionIndex(0);
+    m_mentions.setIndex(0);
     emit mentionChosen();
-}
-
-void ProjectAskViewModel::setPicker(std::optional<ProjectChatRoute> picker)
-{
-    m_mentions.setPicker(std::move(picker));
-    emit askPickerChanged();
 }
 
 void ProjectAskViewModel::watchAccount()
@@ -349,11 +336,6 @@ void ProjectAskViewModel::watchAccount()
     disconnect(m_accountTips);
     if (m_deps.account)
         m_accountTips = connect(m_deps.account, &AccountSession::tipsChanged, this, &ProjectAskViewModel::introChanged);
-}
-
-bool ProjectAskViewModel::hasPinnedAsks() const
-{
-    return m_asks.hasPinned();
 }
 
 bool ProjectAskViewModel::showsIntro() const
@@ -421,7 +403,7 @@ void ProjectAskViewModel::startSend(const QVariant &text)
                                            : m_deps.services.readMention(m_draft.trimmed(), members);
     ProjectChatRoute route = ProjectChatRules::route(given, !m_attachments.isEmpty(), m_draft, mention, members);
     if (route.kind == ProjectChatRoute::Kind::picker) {
-        setPicker(std::move(route));
+        m_mentions.setPicker(std::move(route));
         return;
     }
     runTask(std::move(route));
@@ -435,7 +417,7 @@ void ProjectAskViewModel::pickTeammate(int index)
     route.kind = ProjectChatRoute::Kind::ask;
     route.member = m_mentions.picker()->candidates.at(index);
     route.note = m_mentions.picker()->note;
-    setPicker(std::nullopt);
+    m_mentions.setPicker(std::nullopt);
     runTask(std::move(route));
 }
 
@@ -445,13 +427,13 @@ void ProjectAskViewModel::askTovrinInstead()
         return;
     ProjectChatRoute route;
     route.text = m_mentions.picker()->note;
-    setPicker(std::nullopt);
+    m_mentions.setPicker(std::nullopt);
     runTask(std::move(route));
 }
 
 void ProjectAskViewModel::closePicker()
 {
-    setPicker(std::nullopt);
+    m_mentions.setPicker(std::nullopt);
 }
 
 void ProjectAskViewModel::runTask(ProjectChatRoute route)
@@ -626,17 +608,12 @@ QCoro::Task<> ProjectAskViewModel::appear()
 {
     Tasks::Guard guard(this);
     co_await guard(loadSavedHistory(userId()));
-    co_await guard(loadAsks());
+    co_await guard(m_asks.load());
 }
 
 void ProjectAskViewModel::reloadAsks()
 {
-    Tasks::launch(loadAsks(), this);
-}
-
-QCoro::Task<> ProjectAskViewModel::loadAsks()
-{
-    return m_asks.load();
+    Tasks::launch(m_asks.load(), this);
 }
 
 QCoro::Task<> ProjectAskViewModel::loadSavedHistory(QString user)
@@ -732,11 +709,6 @@ QCoro::Task<> ProjectAskViewModel::askTeammate(ProjectChatMember member, QString
     m_chat.append(line);
     setAskingName(std::nullopt);
     co_await guard(saveHistory(user));
-}
-
-QString ProjectAskViewModel::messageIdForAsk(const QString &askId) const
-{
-    return m_asks.messageIdFor(askId);
 }
 
 void ProjectAskViewModel::noteAskSent(const QString &id, const QString &line)

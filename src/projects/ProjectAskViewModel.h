@@ -83,15 +83,10 @@ class ProjectAskViewModel : public QObject, public AskAttachTarget
     Q_PROPERTY(QString title READ title NOTIFY projectChanged)
     // The @mention list: maps {name, email, initial} while the draft is "@" and one word.
     Q_PROPERTY(QVariantList mentionOptions READ mentionOptionsVariant NOTIFY mentionChanged)
-    Q_PROPERTY(int mentionIndex READ mentionIndex WRITE setMentionIndex NOTIFY mentionChanged)
-    // The "Who should reply?" picker: {label, title, note, candidates [{name, email, initial}]},
-    // empty while no picker is shown.
-    Q_PROPERTY(QVariantMap askPicker READ askPicker NOTIFY askPickerChanged)
-    // The same members as list models (roles memberId, name, email) for the asks' list views.
-    Q_PROPERTY(QAbstractListModel *mentionRows READ mentionRows CONSTANT)
-    Q_PROPERTY(QAbstractListModel *pickerRows READ pickerRows CONSTANT)
-    // The top bar's pins button shows while the project has pinned asks.
-    Q_PROPERTY(bool hasPinnedAsks READ hasPinnedAsks NOTIFY pinnedAsksChanged)
+    // The list's highlighted row, the "Who should reply?" picker and both as list models.
+    Q_PROPERTY(ProjectAskMentions *mentions READ mentions CONSTANT)
+    // The lines that stand for asks to teammates: the pins button, an ask's message.
+    Q_PROPERTY(TeammateAskLines *asks READ asks CONSTANT)
     // The asks intro card: the account knows its seen tips, has not seen this one, and no
     // mention list is shown.
     Q_PROPERTY(bool showsIntro READ showsIntro NOTIFY introChanged)
@@ -144,7 +139,8 @@ public:
     int draftLimitValue() const { return draftLimit; }
     void setDraft(const QString &draft);
     AskMessageListModel *messages() { return m_chat.model(); }
-    const QList<AskChatMessage> &messageList() const { return m_chat.messages(); }
+    // The conversation under the list: its messages as they stand.
+    const AskConversation &conversation() const { return m_chat; }
     std::optional<ProjectChatPhase> phase() const { return m_phase; }
     QString phaseText() const;
     bool showsThinking() const;
@@ -184,13 +180,8 @@ public:
     QList<ProjectChatMember> askableMembers() const;
     QList<ProjectChatMember> mentionOptions() const;
     QVariantList mentionOptionsVariant() const;
-    int mentionIndex() const { return m_mentions.index(); }
-    void setMentionIndex(int index);
-    QVariantMap askPicker() const { return m_mentions.pickerMap(); }
-    const std::optional<ProjectChatRoute> &pickerRoute() const { return m_mentions.picker(); }
-    QAbstractListModel *mentionRows() { return m_mentions.mentionRows(); }
-    QAbstractListModel *pickerRows() { return m_mentions.pickerRows(); }
-    bool hasPinnedAsks() const;
+    ProjectAskMentions *mentions() { return &m_mentions; }
+    TeammateAskLines *asks() { return &m_asks; }
     bool showsIntro() const;
     static constexpr const char *introTip = "project-agent";
 
@@ -225,8 +216,6 @@ public:
     // The ask notices: a draft sent (its new line) or withdrawn.
     Q_INVOKABLE void noteAskSent(const QString &id, const QString &line);
     Q_INVOKABLE void noteAskDiscarded(const QString &id);
-    // The message of the latest line of this ask, empty when none.
-    Q_INVOKABLE QString messageIdForAsk(const QString &askId) const;
     // The row of that message in `messages`, -1 when none.
     Q_INVOKABLE int rowOfMessage(const QString &messageId) const;
     // Which sheet the ask opens; none when the asks store does not hold it.
@@ -254,12 +243,10 @@ signals:
     void uploadingAttachmentsChanged();
     void attachmentsChanged();
     void mentionChanged();
-    void askPickerChanged();
     // An answer's text grew (a delta or its final text): the screen keeps the newest in view.
     void answerTextChanged();
     // The picked teammate is in the draft: the composer takes the focus.
     void mentionChosen();
-    void pinnedAsksChanged();
     void introChanged();
     // "Try it" on the intro card: the composer takes the focus.
     void composerFocusRequested();
@@ -285,8 +272,6 @@ private:
     QCoro::Task<> runRoute(std::shared_ptr<SendTask> task, ProjectChatRoute route);
     QCoro::Task<> clearChatAndReload();
     QCoro::Task<> appear();
-    QCoro::Task<> loadAsks();
-    void setPicker(std::optional<ProjectChatRoute> picker);
     void watchAccount();
 
     QCoro::Task<> saveHistory(QString userId);

@@ -48,6 +48,8 @@ ProjectFilesContentModel::ProjectFilesContentModel(Dependencies deps, ProjectRow
     m_picturesFolder = pictures;
     m_import = std::make_unique<ProjectTimelineFileImport>(*this);
     m_deps.services.fillDefaults(this);
+    // A new search lists its meetings at once.
+    connect(&m_picker, &ProjectMeetingPicker::queryChanged, this, &ProjectFilesContentModel::refreshPicker);
     connectStores();
     refreshRows();
     refreshPicker();
@@ -275,14 +277,6 @@ void ProjectFilesContentModel::setTextDraft(const QString &draft)
     emit textDraftChanged();
 }
 
-void ProjectFilesContentModel::setPickerQuery(const QString &query)
-{
-    if (!m_picker.setQuery(query))
-        return;
-    emit pickerQueryChanged();
-    refreshPicker();
-}
-
 QString ProjectFilesContentModel::pickerEmptyText() const
 {
     return m_picker.emptyText(m_isLoadingMeetings);
@@ -417,7 +411,7 @@ void ProjectFilesContentModel::openMeetingPicker()
     // A fresh picker: nothing chosen, no search, no old message.
     m_picker.clearSelection();
     setMessage(QString());
-    setPickerQuery(QString());
+    m_picker.setQuery(QString());
     refreshPicker();
     setShowMeetingPicker(true);
 }
@@ -449,7 +443,7 @@ void ProjectFilesContentModel::choosePhotoLibrary()
     m_deps.services.chooseFiles(ChatAttachmentReader::imageNameFilters(), u"Add"_s, m_picturesFolder,
                                 [self](QList<QUrl> photos) {
                                     if (self && !photos.isEmpty())
-                                        Tasks::launch(self->handleTimelinePhotoImport(photos), self);
+                                        Tasks::launch(self->m_import->handleTimelinePhotoImport(photos), self);
                                 });
 }
 
@@ -459,7 +453,7 @@ void ProjectFilesContentModel::chooseFilesPanel()
     QPointer<ProjectFilesContentModel> self(this);
     m_deps.services.chooseFiles(ChatAttachmentReader::nameFilters(), u"Add"_s, QString(), [self](QList<QUrl> files) {
         if (self && !files.isEmpty())
-            Tasks::launch(self->handleTimelineFileImport(files), self);
+            Tasks::launch(self->m_import->handleTimelineFileImport(files), self);
     });
 }
 
@@ -690,36 +684,6 @@ QCoro::Task<> ProjectFilesContentModel::saveTimelineChange(QString progressMessa
 }
 
 // ---- Files and photos -----------------------------------------------------------------------------
-
-QCoro::Task<> ProjectFilesContentModel::handleTimelineFileImport(std::optional<QList<QUrl>> result)
-{
-    return m_import->handleTimelineFileImport(std::move(result));
-}
-
-QCoro::Task<> ProjectFilesContentModel::handleTimelinePhotoImport(QList<QUrl> photos)
-{
-    return m_import->handleTimelinePhotoImport(std::move(photos));
-}
-
-QCoro::Task<> ProjectFilesContentModel::insertReadFiles(QList<ChatAttachment> files, QStringList failures)
-{
-    return m_import->insertReadFiles(std::move(files), std::move(failures));
-}
-
-QCoro::Task<> ProjectFilesContentModel::insertTimelineFiles(QList<ChatAttachment> files)
-{
-    return m_import->insertTimelineFiles(std::move(files));
-}
-
-QString ProjectFilesContentModel::photoName(const QString &stamp, int position, int handedOver)
-{
-    return ProjectTimelineFileImport::photoName(stamp, position, handedOver);
-}
-
-QString ProjectFilesContentModel::photoStamp() const
-{
-    return m_import->photoStamp();
-}
 
 QCoro::Task<> ProjectFilesContentModel::saveTextInsert()
 {

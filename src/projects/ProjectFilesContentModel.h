@@ -95,8 +95,7 @@ class ProjectFilesContentModel : public QObject
     Q_PROPERTY(QString pendingRemoveMessage READ pendingRemoveMessage NOTIFY pendingRemoveChanged)
 
     // The meeting picker: the offered meetings the search lists, the search, the ticks.
-    Q_PROPERTY(QAbstractItemModel *pickerRows READ pickerRows CONSTANT)
-    Q_PROPERTY(QString pickerQuery READ pickerQuery WRITE setPickerQuery NOTIFY pickerQueryChanged)
+    Q_PROPERTY(ProjectMeetingPicker *picker READ picker CONSTANT)
     Q_PROPERTY(QString pickerEmptyText READ pickerEmptyText NOTIFY pickerChanged)
     Q_PROPERTY(int selectionCount READ selectionCount NOTIFY pickerChanged)
 
@@ -184,13 +183,9 @@ public:
     bool hasPendingRemove() const { return m_pendingRemove.has_value(); }
     QString pendingRemoveMessage() const;
 
-    QAbstractItemModel *pickerRows() { return &m_picker.rows(); }
-    const QList<ProjectPickerMeeting> &pickerMeetings() const { return m_picker.meetings(); }
-    QString pickerQuery() const { return m_picker.query(); }
-    void setPickerQuery(const QString &query);
+    ProjectMeetingPicker *picker() { return &m_picker; }
     QString pickerEmptyText() const;
     int selectionCount() const { return int(m_picker.selection().size()); }
-    const QSet<QString> &meetingSelection() const { return m_picker.selection(); }
 
     // ---- Controls (QML) -------------------------------------------------------------------------
     // The work when the tab is shown: the stores' saved copies, then the user's sessions.
@@ -236,20 +231,12 @@ public:
     };
     QCoro::Task<> saveTimelineChange(QString progressMessage, QString successMessage, Operation operation,
                                      AfterSave after = {});
-    // The file dialog's result: the chosen files, or none when the dialog failed.
-    QCoro::Task<> handleTimelineFileImport(std::optional<QList<QUrl>> result);
-    QCoro::Task<> handleTimelinePhotoImport(QList<QUrl> photos);
-    QCoro::Task<> insertTimelineFiles(QList<ChatAttachment> files);
-    // Read files with the reader's failures: inserted, or kept until a running change ends.
-    QCoro::Task<> insertReadFiles(QList<ChatAttachment> files, QStringList failures);
     QCoro::Task<> saveTextInsert();
     void openTimelineSession(const ProjectCloudTimelineItem &item);
     QCoro::Task<> loadAndOpenTimelineSession(QString sessionId);
 
-    // "Photo <stamp>.jpg", or "Photo <stamp> (<n>).jpg" when several were handed over.
-    static QString photoName(const QString &stamp, int position, int handedOver);
-    // The current time in the user's locale: year, abbreviated month, day, hour and minute.
-    QString photoStamp() const;
+    // The file dialog's and the photo dialog's flows: files read, photos named, then inserted.
+    ProjectTimelineFileImport &fileImport() { return *m_import; }
 
 signals:
     void dependenciesChanged();
@@ -264,7 +251,6 @@ signals:
     void isBusyChanged();
     void timelineMessageChanged();
     void pendingRemoveChanged();
-    void pickerQueryChanged();
     void pickerChanged();
     // A meeting of the timeline to show in the project screen: a record the session list holds,
     // so the screen shows it at once.

@@ -2,8 +2,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-ProjectMeetingPicker::ProjectMeetingPicker()
-    : m_rows([](const ProjectPickerMeeting &m) { return m.id; },
+ProjectMeetingPicker::ProjectMeetingPicker(QObject *parent)
+    : QObject(parent), m_rows([](const ProjectPickerMeeting &m) { return m.id; },
              {
                  {"sessionId", [](const ProjectPickerMeeting &m) { return QVariant(m.id); }},
                  {"title", [](const ProjectPickerMeeting &m) { return QVariant(m.title); }},
@@ -33,12 +33,12 @@ void ProjectMeetingPicker::rebuild(const QList<NativeSessionRecord> &offered, co
     m_rows.setRecords(std::move(shown));
 }
 
-bool ProjectMeetingPicker::setQuery(const QString &query)
+void ProjectMeetingPicker::setQuery(const QString &query)
 {
     if (m_query == query)
-        return false;
+        return;
     m_query = query;
-    return true;
+    emit queryChanged();
 }
 
 QString ProjectMeetingPicker::emptyText(bool loading) const

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
@@ -22,6 +23,11 @@ struct ProjectAskServices;
 class TeammateAskLines : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The project chat's view model makes it.")
+
+    // The top bar's pins button shows while the project has pinned asks.
+    Q_PROPERTY(bool hasPinned READ hasPinned NOTIFY pinnedChanged)
 
 public:
     struct Hooks
@@ -44,7 +50,7 @@ public:
     QCoro::Task<bool> discarded(QString id, QString user);
 
     // The message of the latest line of this ask, empty when none.
-    QString messageIdFor(const QString &askId) const;
+    Q_INVOKABLE QString messageIdFor(const QString &askId) const;
     // Which sheet the ask opens for the viewer; none when the asks store does not hold it.
     std::optional<ProjectChatRules::TeammateAskSheet> sheetFor(const QString &askId, const QString &viewerId) const;
     bool hasPinned() const;
@@ -52,6 +58,7 @@ public:
     QCoro::Task<> load();
 
 signals:
+    // The asks were read again or the project changed.
     void pinnedChanged();
 
 private:

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
@@ -19,6 +20,11 @@ class SessionsClient;
 class SessionDetailNotesFollowUp : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The session screen's view model makes it.")
+
+    Q_PROPERTY(bool retrying READ retrying NOTIFY retryingChanged)
+    Q_PROPERTY(QString refreshMessage READ refreshMessage NOTIFY refreshMessageChanged)
 
 public:
     struct Dependencies

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
@@ -14,10 +15,23 @@ class NativeSessionStore;
 class SessionsClient;
 
 // The session screen's sharing: the people a session is shared with, inviting one by address
-// (the owner's own checks first), and stopping a share. The screen asks it and shows its state.
+// (the owner's own checks first), and stopping a share. The screen shows its state and its
+// sheet calls it.
 class SessionDetailSharing : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The session screen's view model makes it.")
+
+    Q_PROPERTY(bool showInvite READ showInvite NOTIFY showInviteChanged)
+    Q_PROPERTY(QString inviteEmail READ inviteEmail WRITE setInviteEmail NOTIFY inviteEmailChanged)
+    Q_PROPERTY(QString message READ message NOTIFY changed)
+    Q_PROPERTY(bool isInviting READ isInviting NOTIFY changed)
+    Q_PROPERTY(QStringList people READ people NOTIFY changed)
+    Q_PROPERTY(bool peopleLoaded READ peopleLoaded NOTIFY changed)
+    Q_PROPERTY(QString peopleError READ peopleError NOTIFY changed)
+    Q_PROPERTY(QString removingEmail READ removingEmail NOTIFY changed)
+    Q_PROPERTY(int inviteLimit READ inviteLimit NOTIFY inviteLimitChanged)
 
 public:
     struct Dependencies
@@ -50,10 +64,10 @@ public:
     // Most people a session may be shared with; -1 for no limit (a meeting of a project).
     int inviteLimit() const;
 
-    void beginInvite();
-    void submitInvite();
-    void removeShare(const QString &email);
-    void cancelInvite();
+    Q_INVOKABLE void beginInvite();
+    Q_INVOKABLE void submitInvite();
+    Q_INVOKABLE void removeShare(const QString &email);
+    Q_INVOKABLE void cancelInvite();
     QCoro::Task<> loadPeople();
     QCoro::Task<> sendInvite();
     QCoro::Task<> stopSharing(QString email);
@@ -63,6 +77,8 @@ signals:
     void inviteEmailChanged();
     // The people, the message, an invitation or removal under way.
     void changed();
+    // The screen's record changed (the screen emits it): the limit may have.
+    void inviteLimitChanged();
 
 private:
     void setMessage(const QString &message);

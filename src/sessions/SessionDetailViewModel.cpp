@@ -123,11 +123,7 @@ SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional
     sharingDeps.signedIn = [this] { return signedIn(); };
     sharingDeps.isLecture = [this] { return isLecture(); };
     m_sharing = std::make_unique<SessionDetailSharing>(std::move(sharingDeps));
-    connect(m_sharing.get(), &SessionDetailSharing::showInviteChanged, this,
-            &SessionDetailViewModel::showSessionInviteChanged);
-    connect(m_sharing.get(), &SessionDetailSharing::inviteEmailChanged, this,
-            &SessionDetailViewModel::inviteEmailChanged);
-    connect(m_sharing.get(), &SessionDetailSharing::changed, this, &SessionDetailViewModel::shareChanged);
+    connect(this, &SessionDetailViewModel::recordChanged, m_sharing.get(), &SessionDetailSharing::inviteLimitChanged);
 
     SessionDetailNotesFollowUp::Dependencies notesDeps;
     notesDeps.account = m_deps.account;
@@ -143,10 +139,6 @@ SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional
         return m_lecture && (m_lecture->isGeneratingLecture() || m_lecture->savingLectureActionID());
     };
     m_notes = std::make_unique<SessionDetailNotesFollowUp>(std::move(notesDeps));
-    connect(m_notes.get(), &SessionDetailNotesFollowUp::retryingChanged, this,
-            &SessionDetailViewModel::retryingNotesChanged);
-    connect(m_notes.get(), &SessionDetailNotesFollowUp::refreshMessageChanged, this,
-            &SessionDetailViewModel::lectureGenerationMessageChanged);
     connect(m_notes.get(), &SessionDetailNotesFollowUp::retried, this, [this] {
         ++m_notesPollToken;
         restartPollTokenTask();
@@ -187,7 +179,7 @@ SessionDetailViewModel::SessionDetailViewModel(SessionRowData row, std::optional
             const std::optional<NativeSessionRecord> record = currentRecord();
             return record ? record->ownerUserId : QString();
         }, this);
-    connect(this, &SessionDetailViewModel::shareChanged, this, &SessionDetailViewModel::onStoreChanged);
+    connect(m_sharing.get(), &SessionDetailSharing::changed, this, &SessionDetailViewModel::onStoreChanged);
     m_lastShowsDiscussion = showsDiscussion();
 
     CaptureProgressCardModel::Dependencies cardDeps;
@@ -524,16 +516,16 @@ QCoro::Task<> SessionDetailViewModel::phaseTask(quint64 run)
         co_return;
     if (m_deps.sessions)
         m_deps.sessions->restoreCachedForAccount();
-    co_await guard(refreshSessionDetail());
+    co_await guard(m_notes->refreshSessionDetail());
     if (!current())
         co_return;
-    co_await guard(loadSharePeople());
+    co_await guard(m_sharing->loadPeople());
     if (!current())
         co_return;
     if (isLecture())
         co_await guard(m_lecture->generateLectureIfMissing());
     else
-        co_await guard(watchMeetingNotes(current));
+        co_await guard(m_notes->watchMeetingNotes(current));
 }
 
 QCoro::Task<> SessionDetailViewModel::transcriptTask(quint64)
@@ -552,7 +544,7 @@ QCoro::Task<> SessionDetailViewModel::pollTokenTask(quint64 run)
     if (!record || record->isLecture())
         co_return;
     Tasks::Guard guard(this);
-    co_await guard(watchMeetingNotes([this, run] { return m_visible && m_pollToken.run == run; }));
+    co_await guard(m_notes->watchMeetingNotes([this, run] { return m_visible && m_pollToken.run == run; }));
 }
 
 bool SessionDetailViewModel::followSavedCapture()

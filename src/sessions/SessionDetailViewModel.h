@@ -79,22 +79,15 @@ class SessionDetailViewModel : public QObject
     Q_PROPERTY(Content content READ content NOTIFY contentChanged)
     Q_PROPERTY(Body body READ body NOTIFY contentChanged)
     Q_PROPERTY(bool offersNotesRetry READ offersNotesRetry NOTIFY recordChanged)
-    Q_PROPERTY(bool retryingNotes READ retryingNotes NOTIFY retryingNotesChanged)
-    Q_PROPERTY(QString lectureGenerationMessage READ lectureGenerationMessage NOTIFY lectureGenerationMessageChanged)
+    // The notes job followed, the reloads and the retry of failed notes.
+    Q_PROPERTY(SessionDetailNotesFollowUp *notes READ notes CONSTANT)
 
     Q_PROPERTY(bool showSessionInfo READ showSessionInfo WRITE setShowSessionInfo NOTIFY showSessionInfoChanged)
     Q_PROPERTY(QString infoTitle READ infoTitle CONSTANT)
     Q_PROPERTY(QVariantList infoRows READ infoRows CONSTANT)
 
-    Q_PROPERTY(bool showSessionInvite READ showSessionInvite NOTIFY showSessionInviteChanged)
-    Q_PROPERTY(QString inviteEmail READ inviteEmail WRITE setInviteEmail NOTIFY inviteEmailChanged)
-    Q_PROPERTY(QString inviteMessage READ inviteMessage NOTIFY shareChanged)
-    Q_PROPERTY(bool isInvitingSession READ isInvitingSession NOTIFY shareChanged)
-    Q_PROPERTY(QStringList sharePeople READ sharePeople NOTIFY shareChanged)
-    Q_PROPERTY(bool sharePeopleLoaded READ sharePeopleLoaded NOTIFY shareChanged)
-    Q_PROPERTY(QString sharePeopleError READ sharePeopleError NOTIFY shareChanged)
-    Q_PROPERTY(QString removingShareEmail READ removingShareEmail NOTIFY shareChanged)
-    Q_PROPERTY(int inviteLimit READ inviteLimit NOTIFY recordChanged)
+    // The people the session is shared with and the invite sheet.
+    Q_PROPERTY(SessionDetailSharing *sharing READ sharing CONSTANT)
 
     Q_PROPERTY(MacDeleteConfirmSheetModel *deleteSheet READ deleteSheet NOTIFY deleteSheetChanged)
     Q_MOC_INCLUDE("sessions/MacDeleteConfirmSheetModel.h")
@@ -218,39 +211,11 @@ public:
     QVariantList infoRows() const { return header().infoRows(); }
 
     // ---- Sharing ------------------------------------------------------------------------------
-    bool showSessionInvite() const { return m_sharing->showInvite(); }
-    QString inviteEmail() const { return m_sharing->inviteEmail(); }
-    void setInviteEmail(const QString &email) { m_sharing->setInviteEmail(email); }
-    QString inviteMessage() const { return m_sharing->message(); }
-    bool isInvitingSession() const { return m_sharing->isInviting(); }
-    QStringList sharePeople() const { return m_sharing->people(); }
-    bool sharePeopleLoaded() const { return m_sharing->peopleLoaded(); }
-    QString sharePeopleError() const { return m_sharing->peopleError(); }
-    QString removingShareEmail() const { return m_sharing->removingEmail(); }
-    // Most people a session may be shared with; -1 for no limit (a meeting of a project).
-    int inviteLimit() const { return m_sharing->inviteLimit(); }
-
-    Q_INVOKABLE void beginSessionInvite() { m_sharing->beginInvite(); }
-    Q_INVOKABLE void submitInvite() { m_sharing->submitInvite(); }
-    Q_INVOKABLE void removeShare(const QString &email) { m_sharing->removeShare(email); }
-    Q_INVOKABLE void cancelInvite() { m_sharing->cancelInvite(); }
-    QCoro::Task<> loadSharePeople() { return m_sharing->loadPeople(); }
-    QCoro::Task<> sendSessionInvite() { return m_sharing->sendInvite(); }
-    QCoro::Task<> stopSharing(QString email) { return m_sharing->stopSharing(std::move(email)); }
+    SessionDetailSharing *sharing() const { return m_sharing.get(); }
 
     // ---- Notes follow-up ----------------------------------------------------------------------
-    bool retryingNotes() const { return m_notes->retrying(); }
-    QString lectureGenerationMessage() const { return m_notes->refreshMessage(); }
+    SessionDetailNotesFollowUp *notes() const { return m_notes.get(); }
     int notesPollToken() const { return m_notesPollToken; }
-    // Follows notes being written until they settle; ends when `run` is no longer the current
-    // run of its task (or the screen is gone).
-    QCoro::Task<> watchMeetingNotes(std::function<bool()> stillCurrent = {})
-    {
-        return m_notes->watchMeetingNotes(std::move(stillCurrent));
-    }
-    QCoro::Task<> refreshOpenSession() { return m_notes->refreshOpenSession(); }
-    QCoro::Task<> refreshSessionDetail() { return m_notes->refreshSessionDetail(); }
-    QCoro::Task<> retryMeetingNotes(NativeSessionRecord record) { return m_notes->retryMeetingNotes(std::move(record)); }
     Q_INVOKABLE void retryNotes();
     Q_INVOKABLE void pullToRefresh();
     // A lecture's study-material generation and task check-off.
@@ -297,12 +262,7 @@ signals:
     void recordChanged();
     void selectedTabChanged();
     void contentChanged();
-    void retryingNotesChanged();
-    void lectureGenerationMessageChanged();
     void showSessionInfoChanged();
-    void showSessionInviteChanged();
-    void inviteEmailChanged();
-    void shareChanged();
     void deleteSheetChanged();
     void transcriptJumpChanged();
     void lectureSourceQueryChanged();

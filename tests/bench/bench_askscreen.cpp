@@ -136,8 +136,8 @@ Run streamOnScreen(int stored, int chars)
     auto task = runner();
     if (!done)
         loop.exec();
-    run.answerSize = model.messageList().last().content.size();
-    run.messages = int(model.messageList().size());
+    run.answerSize = model.conversation().messages().last().content.size();
+    run.messages = int(model.conversation().messages().size());
     screens.screenshot(QStringLiteral("askscreen-streamed"));
     screens.reset();
     return run;

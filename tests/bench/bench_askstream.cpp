@@ -119,8 +119,8 @@ Run streamOnce(int stored, int chars, benchmark::State *state = nullptr)
         loop.exec();
     if (state)
         state->ResumeTiming();
-    run.answerSize = model.messageList().last().content.size();
-    run.messages = int(model.messageList().size());
+    run.answerSize = model.conversation().messages().last().content.size();
+    run.messages = int(model.conversation().messages().size());
     return run;
 }
 

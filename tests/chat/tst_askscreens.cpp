@@ -158,7 +158,7 @@ private slots:
         for (QQuickItem *block : screens.findAll(QStringLiteral("answerSources")))
             if (block->isVisible())
                 toggles.append(screens.find(QStringLiteral("answerSourcesToggle"), block));
-        QCOMPARE(model->messageList().last().sources.size(), 2);
+        QCOMPARE(model->conversation().messages().last().sources.size(), 2);
         if (!toggles.isEmpty())
             QVERIFY(screens.click(toggles.first()));
         QVERIFY(screens.screenshot(QStringLiteral("ask-answer-sources")));
@@ -182,8 +182,8 @@ private slots:
         QVERIFY(screens.click(screens.find(QStringLiteral("askRetryAnswer"))));
         QTRY_VERIFY(!model->canRetry() && !model->isSending());
         QTRY_VERIFY(!screens.isShown(QStringLiteral("askError")));
-        QCOMPARE(model->messageList().size(), 3); // greeting, question, one answer
-        QCOMPARE(model->messageList().last().content, QStringLiteral("The launch moves to May."));
+        QCOMPARE(model->conversation().messages().size(), 3); // greeting, question, one answer
+        QCOMPARE(model->conversation().messages().last().content, QStringLiteral("The launch moves to May."));
     }
 
     void syncMessage()
@@ -290,8 +290,8 @@ Column {
         model->send();
         QTRY_VERIFY(!model->isSending());
         QTRY_VERIFY(!screens.isShown(QStringLiteral("askPendingAttachments")));
-        QCOMPARE(model->messageList().at(1).content, QStringLiteral("Use the attached file with this conversation."));
-        QCOMPARE(model->messageList().at(1).attachments.size(), 2);
+        QCOMPARE(model->conversation().messages().at(1).content, QStringLiteral("Use the attached file with this conversation."));
+        QCOMPARE(model->conversation().messages().at(1).attachments.size(), 2);
         QVERIFY(screens.screenshot(QStringLiteral("ask-question-attachments")));
     }
 

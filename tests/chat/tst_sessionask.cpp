@@ -213,7 +213,7 @@ private slots:
     void greetingAndStoredChat()
     {
         auto meeting = open(row(record("s1")));
-        QCOMPARE(contents(meeting->messageList()), QStringList{"assistant:Ask about Title s1."});
+        QCOMPARE(contents(meeting->conversation().messages()), QStringList{"assistant:Ask about Title s1."});
         QCOMPARE(meeting->messages()->count(), 1);
         QVERIFY(meeting->messages()->data(meeting->messages()->index(0), Qt::UserRole + 8).toBool()); // isGreeting
         QCOMPARE(meeting->prompts(), (QStringList{"What changed?", "What deadline?", "Next steps"}));
@@ -221,7 +221,7 @@ private slots:
         QVERIFY(!meeting->canClear());
 
         auto lecture = open(row(record("s2", "me", true)));
-        QCOMPARE(contents(lecture->messageList()),
+        QCOMPARE(contents(lecture->conversation().messages()),
                  QStringList{"assistant:Ask about Title s2, or practice one question at a time."});
         QCOMPARE(lecture->prompts().first(), u"Explain the main ideas"_s);
         QCOMPARE(lecture->sourcesTitle(), u"Lecture sources"_s);
@@ -231,8 +231,8 @@ private slots:
         withChat.chat = {stored("a", "user", "Hi", "2026-05-01T10:00:00Z"), stored("b", "system", "hidden", ""),
                          stored("c", "assistant", "Hello", "not a date")};
         auto chat = open(row(withChat));
-        QCOMPARE(contents(chat->messageList()), (QStringList{"user:Hi", "assistant:Hello"}));
-        QCOMPARE(chat->messageList().at(1).createdAt, clock.now()); // an unreadable time is the load's
+        QCOMPARE(contents(chat->conversation().messages()), (QStringList{"user:Hi", "assistant:Hello"}));
+        QCOMPARE(chat->conversation().messages().at(1).createdAt, clock.now()); // an unreadable time is the load's
         QVERIFY(chat->canClear());
 
         // A class chat starts with the greeting whatever the row carries.
@@ -240,7 +240,7 @@ private slots:
         context.project.id = "class-1";
         context.lectureId = "lec-9";
         auto tutor = open(row(withChat), context);
-        QCOMPARE(contents(tutor->messageList()), QStringList{"assistant:Ask about Title s3."});
+        QCOMPARE(contents(tutor->conversation().messages()), QStringList{"assistant:Ask about Title s3."});
         QCOMPARE(tutor->attachmentScope(), u"project"_s);
         QCOMPARE(tutor->attachmentScopeId(), u"class-1"_s);
         QCOMPARE(tutor->timeTargetSessionId(), u"lec-9"_s);
@@ -255,10 +255,10 @@ private slots:
         renamed.title = "Renamed";
         store->upsert(renamed);
         QCOMPARE(vm->title(), u"Renamed"_s);
-        QCOMPARE(vm->messageList().first().content, u"Ask about Renamed."_s);
+        QCOMPARE(vm->conversation().messages().first().content, u"Ask about Renamed."_s);
         renamed.title = "  ";
         store->upsert(renamed);
-        QCOMPARE(vm->messageList().first().content, u"Ask about Renamed."_s); // a blank title changes nothing
+        QCOMPARE(vm->conversation().messages().first().content, u"Ask about Renamed."_s); // a blank title changes nothing
     }
 
     // A screen opened by id before the list holds the session learns what it is when it arrives.
@@ -271,25 +271,25 @@ private slots:
         QVERIFY(context.count() >= 1);
         QVERIFY(lecture->isLecture());
         QCOMPARE(lecture->prompts().first(), u"Explain the main ideas"_s);
-        QCOMPARE(lecture->messageList().size(), 1);
-        QCOMPARE(lecture->messageList().first().content, VM::greetingText(u"Title s7"_s, true));
+        QCOMPARE(lecture->conversation().messages().size(), 1);
+        QCOMPARE(lecture->conversation().messages().first().content, VM::greetingText(u"Title s7"_s, true));
 
         // Its stored conversation shows, unless the user has begun one.
         auto meeting = open(row(std::nullopt, "s8"));
         NativeSessionRecord withChat = record("s8");
         withChat.chat = {stored("a", "user", "Hi", "2026-05-01T10:00:00Z")};
         store->upsert(withChat);
-        QCOMPARE(meeting->messageList().size(), 1);
-        QCOMPARE(meeting->messageList().first().content, u"Hi"_s);
+        QCOMPARE(meeting->conversation().messages().size(), 1);
+        QCOMPARE(meeting->conversation().messages().first().content, u"Hi"_s);
 
         auto asked = open(row(std::nullopt, "s9"));
         waitTask(asked->sendAsync(u"First question"_s));
-        const qsizetype before = asked->messageList().size();
+        const qsizetype before = asked->conversation().messages().size();
         NativeSessionRecord other = record("s9", "me", true);
         other.chat = {stored("a", "user", "Old", "2026-05-01T10:00:00Z")};
         store->upsert(other);
-        QCOMPARE(asked->messageList().size(), before);
-        QCOMPARE(asked->messageList().at(1).content, u"First question"_s);
+        QCOMPARE(asked->conversation().messages().size(), before);
+        QCOMPARE(asked->conversation().messages().at(1).content, u"First question"_s);
         QVERIFY(asked->isLecture());
     }
 
@@ -310,11 +310,11 @@ private slots:
         QCOMPARE(sending.count(), 2);
         QVERIFY(!vm->isSending());
         QCOMPARE(vm->draft(), QString());
-        QCOMPARE(contents(vm->messageList()),
+        QCOMPARE(contents(vm->conversation().messages()),
                  (QStringList{"assistant:Ask about Title s1.", "user:What next?", "assistant:Two steps."}));
-        QCOMPARE(vm->messageList().last().sources, (QList<NativeChatSource>{{"Transcript excerpt 1", "we agreed"}}));
-        QVERIFY(vm->messageList().at(1).id.startsWith("session-chat-"));
-        QCOMPARE(vm->messageList().at(1).id, vm->messageList().at(1).id.toLower());
+        QCOMPARE(vm->conversation().messages().last().sources, (QList<NativeChatSource>{{"Transcript excerpt 1", "we agreed"}}));
+        QVERIFY(vm->conversation().messages().at(1).id.startsWith("session-chat-"));
+        QCOMPARE(vm->conversation().messages().at(1).id, vm->conversation().messages().at(1).id.toLower());
         // Saved before the answer (the question) and after it (both).
         QCOMPARE(calls, (QStringList{"saveSession:s1:1", "stream:" + account->accessToken, "saveSession:s1:2"}));
         QCOMPARE(contents(sessionChat), (QStringList{"user:What next?", "assistant:Two steps."}));
@@ -368,7 +368,7 @@ private slots:
         QCOMPARE(payloads.last().value("question").toString(), u"Use the attached file with this conversation."_s);
         QCOMPARE(payloads.last().value("attachedFiles").toArray(), QJsonArray{doc.historyPayload()});
         QVERIFY(vm->attachments().isEmpty());
-        QCOMPARE(vm->messageList().at(1).attachments, QList<ChatAttachment>{doc});
+        QCOMPARE(vm->conversation().messages().at(1).attachments, QList<ChatAttachment>{doc});
     }
 
     void filesThatGoWithAQuestion_data()
@@ -424,7 +424,7 @@ private slots:
         waitTask(vm->sendAsync("Why?"));
         QCOMPARE(vm->requestError(), NativeURLError(NativeURLError::networkConnectionLost).userMessage());
         QVERIFY(vm->canRetry());
-        QCOMPARE(contents(vm->messageList()).last(), u"assistant:Part"_s);
+        QCOMPARE(contents(vm->conversation().messages()).last(), u"assistant:Part"_s);
         const QModelIndex last = vm->messages()->index(vm->messages()->count() - 1);
         QVERIFY(vm->messages()->data(last, Qt::UserRole + 7).toBool()); // isCutOff
         QCOMPARE(contents(sessionChat), QStringList{"user:Why?"}); // the partial answer is not saved
@@ -432,7 +432,7 @@ private slots:
 
         scripts << answer("Because.");
         waitTask(vm->retryAnswerAsync());
-        QCOMPARE(contents(vm->messageList()),
+        QCOMPARE(contents(vm->conversation().messages()),
                  (QStringList{"assistant:Ask about Title s1.", "user:Why?", "assistant:Because."}));
         QCOMPARE(payloads.last().value("question").toString(), u"Why?"_s);
         QCOMPARE(sentChat().size(), 1); // the question once, no partial answer
@@ -451,14 +451,14 @@ private slots:
         auto vm = loaded(row(record("s1")));
         scripts << Script{{{"delta", "Half"}, {"delta", " more"}}, nullptr, 1};
         auto sending = vm->sendAsync("Long one?");
-        QTRY_COMPARE(contents(vm->messageList()).last(), u"assistant:Half"_s);
+        QTRY_COMPARE(contents(vm->conversation().messages()).last(), u"assistant:Half"_s);
         QVERIFY(vm->isAnswering());
         vm->stopAnswer();
         waitTask(std::move(sending));
         QVERIFY(vm->requestError().isEmpty());
         QVERIFY(!vm->canRetry());
         QVERIFY(!vm->isSending());
-        QCOMPARE(contents(vm->messageList()).last(), u"assistant:Half"_s);
+        QCOMPARE(contents(vm->conversation().messages()).last(), u"assistant:Half"_s);
         QCOMPARE(calls.last(), u"saveSession:s1:1"_s); // still saved, without the stopped answer
         waitTask(vm->sendAsync("Next?"));
         QCOMPARE(sentChat().size(), 2); // the first question and this one; the stopped answer is not history
@@ -469,7 +469,7 @@ private slots:
         auto vm = loaded(row(record("s1")));
         scripts << Script{{{"delta", "Half"}, {"delta", " more"}}, nullptr, 1};
         vm->send("Long one?");
-        QTRY_COMPARE(contents(vm->messageList()).last(), u"assistant:Half"_s);
+        QTRY_COMPARE(contents(vm->conversation().messages()).last(), u"assistant:Half"_s);
         vm.reset();
         // The answer stops on the next turn and ends quietly, without the model.
         QTRY_VERIFY(calls.contains("stopped"));
@@ -481,7 +481,7 @@ private slots:
         auto vm = loaded(row(record("s1")));
         scripts << Script{{{"delta", "Draft"}, {"done", ""}}};
         waitTask(vm->sendAsync("Q"));
-        QCOMPARE(contents(vm->messageList()).last(), u"assistant:"_s);
+        QCOMPARE(contents(vm->conversation().messages()).last(), u"assistant:"_s);
         QVERIFY(vm->requestError().isEmpty());
     }
 
@@ -503,19 +503,19 @@ private slots:
         for (const auto &r : device)
             coded.append(r.toStored());
         DeviceListCache cache(folders->path("ListCache"), defaults.get());
-        QVERIFY(cache.write(QJsonDocument(coded).toJson(), vm->deviceChatKey("me")));
-        QCOMPARE(vm->deviceChatKey("me"), u"tovrin.sharedSessionChat.me.s9"_s);
+        QVERIFY(cache.write(QJsonDocument(coded).toJson(), vm->history().deviceChatKey("me")));
+        QCOMPARE(vm->history().deviceChatKey("me"), u"tovrin.sharedSessionChat.me.s9"_s);
 
         waitTask(vm->loadSavedHistoryAsync());
         QCOMPARE(calls.first(), u"loadPrivate:shared-session:owner-1:s9"_s);
-        QCOMPARE(vm->messageList().size(), 208); // all of them on screen
-        QCOMPARE(vm->messageList().at(0).content, u"old 0"_s);
-        QCOMPARE(contents(vm->messageList()).mid(205),
+        QCOMPARE(vm->conversation().messages().size(), 208); // all of them on screen
+        QCOMPARE(vm->conversation().messages().at(0).content, u"old 0"_s);
+        QCOMPARE(contents(vm->conversation().messages()).mid(205),
                  (QStringList{"user:device first", "assistant:server answer", "user:server question"}));
         // Only the device-only ones went up.
         QCOMPARE(calls.last(), u"savePrivate:shared-session:owner-1:s9:206"_s);
         // The device copy keeps the last 200.
-        const QJsonArray kept = QJsonDocument::fromJson(*cache.read(vm->deviceChatKey("me"))).array();
+        const QJsonArray kept = QJsonDocument::fromJson(*cache.read(vm->history().deviceChatKey("me"))).array();
         QCOMPARE(kept.size(), 200);
         QCOMPARE(kept.last().toObject().value("content").toString(), u"server question"_s);
 
@@ -523,13 +523,13 @@ private slots:
         failPrivateLoad = "Offline.";
         auto offline = open(shared);
         waitTask(offline->loadSavedHistoryAsync());
-        QCOMPARE(offline->messageList().size(), 200);
+        QCOMPARE(offline->conversation().messages().size(), 200);
         QVERIFY(offline->syncMessage().isEmpty());
 
         // An empty user id: every session with an owner is someone else's.
         account->id.clear();
-        QVERIFY(open(row(record("s1", "me")))->isSomeoneElsesSession(QString()));
-        QVERIFY(!open(row(std::nullopt))->isSomeoneElsesSession(QString()));
+        QVERIFY(open(row(record("s1", "me")))->history().isSomeoneElsesSession(QString()));
+        QVERIFY(!open(row(std::nullopt))->history().isSomeoneElsesSession(QString()));
     }
 
     void classChatAndClear()
@@ -542,7 +542,7 @@ private slots:
         auto vm = open(row(record("lec-1", "me", true)), context);
         waitTask(vm->loadSavedHistoryAsync());
         QCOMPARE(calls, QStringList{"loadProject:class-1"});
-        QCOMPARE(contents(vm->messageList()), QStringList{"user:Earlier"});
+        QCOMPARE(contents(vm->conversation().messages()), QStringList{"user:Earlier"});
         waitTask(vm->sendAsync("Quiz me"));
         const QJsonObject body = payloads.last();
         QCOMPARE(body.value("scope").toString(), u"project"_s);
@@ -553,7 +553,7 @@ private slots:
         calls.clear();
         waitTask(vm->clearHistoryAsync());
         QCOMPARE(calls, (QStringList{"clearProject:class-1", "clearAttachments:project:class-1"}));
-        QCOMPARE(contents(vm->messageList()), QStringList{u"assistant:Ask about Title lec-1, or practice one question at a time."_s});
+        QCOMPARE(contents(vm->conversation().messages()), QStringList{u"assistant:Ask about Title lec-1, or practice one question at a time."_s});
         QVERIFY(!vm->canClear());
         // Nothing left to clear: nothing happens.
         calls.clear();
@@ -580,7 +580,7 @@ private slots:
         again->setDraft("typing");
         failClear = "No.";
         waitTask(again->clearHistoryAsync());
-        QCOMPARE(contents(again->messageList()), QStringList{"user:Hi"});
+        QCOMPARE(contents(again->conversation().messages()), QStringList{"user:Hi"});
         QCOMPARE(again->draft(), QString());
         QCOMPARE(again->syncMessage(), u"Chat could not be cleared. Your saved conversation is still here."_s);
         QVERIFY(!again->isClearing());
@@ -596,14 +596,14 @@ private slots:
         failClear = "No.";
         waitTask(vm->clearHistoryAsync());
         QCOMPARE(vm->syncMessage(), u"Chat could not be cleared. Your saved conversation is still here."_s);
-        const QJsonArray kept = QJsonDocument::fromJson(*cache.read(vm->deviceChatKey("me"))).array();
+        const QJsonArray kept = QJsonDocument::fromJson(*cache.read(vm->history().deviceChatKey("me"))).array();
         QCOMPARE(kept.size(), 1);
         QCOMPARE(kept.first().toObject().value("content").toString(), u"Kept"_s);
         // The next load still has it, even from the device alone.
         failPrivateLoad = "Offline.";
         auto reopened = open(shared);
         waitTask(reopened->loadSavedHistoryAsync());
-        QCOMPARE(contents(reopened->messageList()), QStringList{"user:Kept"});
+        QCOMPARE(contents(reopened->conversation().messages()), QStringList{"user:Kept"});
     }
 
     // The start-up load used to land after a question sent meanwhile and wipe it.
@@ -625,7 +625,7 @@ private slots:
         waitTask(std::move(joined));
         waitTask(std::move(sending));
         QCOMPARE(calls.count("loadSession:s1:me"), 1);
-        QCOMPARE(contents(vm->messageList()),
+        QCOMPARE(contents(vm->conversation().messages()),
                  (QStringList{"user:Stored question", "assistant:Stored answer", "user:New question", "assistant:Fine."}));
         QCOMPARE(sentChat().size(), 3);
         QCOMPARE(contents(sessionChat).size(), 4);
@@ -653,7 +653,7 @@ private slots:
         vm->start();
         QCOMPARE(calls, QStringList{"bootstrap"});
         refreshed.open();
-        QTRY_COMPARE(contents(vm->messageList()), QStringList{"user:Stored"});
+        QTRY_COMPARE(contents(vm->conversation().messages()), QStringList{"user:Stored"});
         QCOMPARE(calls, (QStringList{"bootstrap", "token:" + unsignedToken("me"), "loadSession:s1:me"}));
         QCOMPARE(account->bootstrapCalls, 1);
 
@@ -676,8 +676,8 @@ private slots:
         waitTask(std::move(clearing));
         // The stored conversation was cleared, not brought back after the clear.
         QVERIFY(sessionChat.isEmpty());
-        QCOMPARE(vm->messageList().size(), 1);
-        QCOMPARE(vm->messageList().first().id, u"session-chat-greeting"_s);
+        QCOMPARE(vm->conversation().messages().size(), 1);
+        QCOMPARE(vm->conversation().messages().first().id, u"session-chat-greeting"_s);
     }
 
     // ---- The sync line ------------------------------------------------------------------------
@@ -699,7 +699,7 @@ private slots:
         failSave = "Down.";
         waitTask(vm->sendAsync("Q"));
         QCOMPARE(vm->syncMessage(), u"Chat saved on this computer, but it could not sync. It will try again."_s);
-        QCOMPARE(contents(vm->messageList()).size(), 3); // the conversation stays
+        QCOMPARE(contents(vm->conversation().messages()).size(), 3); // the conversation stays
         failSave.clear();
         waitTask(vm->retrySyncAsync());
         QCOMPARE(vm->syncMessage(), QString());
@@ -709,7 +709,7 @@ private slots:
         failLoad = "Gone.";
         waitTask(failing->loadSavedHistoryAsync());
         QCOMPARE(failing->syncMessage(), u"Chat history could not load: Gone."_s);
-        QCOMPARE(failing->messageList().size(), 1);
+        QCOMPARE(failing->conversation().messages().size(), 1);
     }
 
     void timeTargetAndTitles()
@@ -724,7 +724,7 @@ private slots:
         QCOMPARE(none->title(), u"Row title"_s);
         SessionRowData empty = row(std::nullopt, "s6");
         empty.title.clear();
-        QCOMPARE(open(empty)->messageList().first().content, u"Ask about Session."_s);
+        QCOMPARE(open(empty)->conversation().messages().first().content, u"Ask about Session."_s);
     }
 };
 

@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(vm->requestError(), QString());
         QCOMPARE(vm->syncMessage(), QString());
         QVERIFY(deltas > 2); // it arrived in pieces
-        const AskChatMessage answer = vm->messageList().last();
+        const AskChatMessage answer = vm->conversation().messages().last();
         QCOMPARE(answer.role, AskChatMessage::Role::assistant);
         QVERIFY(answer.content.contains(u"Weekly product sync"_s));
         QVERIFY(!answer.sources.isEmpty());
@@ -100,13 +100,13 @@ private slots:
         // Stored with the session: the store's copy, and a fresh screen loading it.
         QCOMPARE(byTitle(u"Weekly product sync"_s)->chat.size(), 2);
         auto reopened = open(session);
-        QCOMPARE(contents(reopened->messageList()), contents(vm->messageList()).mid(1));
-        QCOMPARE(reopened->messageList().last().sources, answer.sources);
+        QCOMPARE(contents(reopened->conversation().messages()), contents(vm->conversation().messages()).mid(1));
+        QCOMPARE(reopened->conversation().messages().last().sources, answer.sources);
 
         // Cleared for good.
         waitTask(reopened->clearHistoryAsync());
         QCOMPARE(reopened->syncMessage(), QString());
-        QCOMPARE(open(session)->messageList().size(), 1);
+        QCOMPARE(open(session)->conversation().messages().size(), 1);
     }
 
     void aDroppedStreamLeavesACutOffAnswerThatRetryReplaces()
@@ -117,19 +117,19 @@ private slots:
         waitTask(vm->sendAsync(u"Any risks?"_s));
         QVERIFY(!vm->requestError().isEmpty());
         QVERIFY(vm->canRetry());
-        QCOMPARE(vm->messageList().size(), 3);
-        const QString partial = vm->messageList().last().content;
+        QCOMPARE(vm->conversation().messages().size(), 3);
+        const QString partial = vm->conversation().messages().last().content;
         QVERIFY(!partial.isEmpty());
-        QVERIFY(vm->cutOffAnswerIDs().contains(vm->messageList().last().id));
+        QVERIFY(vm->cutOffAnswerIDs().contains(vm->conversation().messages().last().id));
 
         waitTask(vm->retryAnswerAsync());
         QCOMPARE(vm->requestError(), QString());
         QVERIFY(!vm->canRetry());
-        QCOMPARE(vm->messageList().size(), 3); // the partial answer replaced, the question kept once
-        QVERIFY(vm->messageList().last().content.size() > partial.size());
-        QCOMPARE(vm->messageList().at(1).content, u"Any risks?"_s);
+        QCOMPARE(vm->conversation().messages().size(), 3); // the partial answer replaced, the question kept once
+        QVERIFY(vm->conversation().messages().last().content.size() > partial.size());
+        QCOMPARE(vm->conversation().messages().at(1).content, u"Any risks?"_s);
         auto reopened = open(session);
-        QCOMPARE(contents(reopened->messageList()), contents(vm->messageList()).mid(1));
+        QCOMPARE(contents(reopened->conversation().messages()), contents(vm->conversation().messages()).mid(1));
     }
 
     void sharedSessionKeepsAPrivateChat()
@@ -138,16 +138,16 @@ private slots:
         QVERIFY(shared);
         QVERIFY(shared->ownerUserId != account.id);
         auto vm = open(*shared);
-        QCOMPARE(contents(vm->messageList()), (QStringList{"user:Which tier d", "assistant:Three tiers,"}));
+        QCOMPARE(contents(vm->conversation().messages()), (QStringList{"user:Which tier d", "assistant:Three tiers,"}));
         waitTask(vm->sendAsync(u"And the price?"_s));
         QCOMPARE(vm->requestError(), QString());
         QCOMPARE(vm->syncMessage(), QString());
-        QCOMPARE(vm->messageList().size(), 4);
-        QVERIFY(DeviceListCache(dir.filePath(u"cache"_s), defaults.get()).read(vm->deviceChatKey(account.id)));
+        QCOMPARE(vm->conversation().messages().size(), 4);
+        QVERIFY(DeviceListCache(dir.filePath(u"cache"_s), defaults.get()).read(vm->history().deviceChatKey(account.id)));
         // The owner's own chat is not touched.
         QVERIFY(byTitle(u"Pricing workshop"_s)->chat.isEmpty());
         auto reopened = open(*shared);
-        QCOMPARE(contents(reopened->messageList()), contents(vm->messageList()));
+        QCOMPARE(contents(reopened->conversation().messages()), contents(vm->conversation().messages()));
     }
 
     void classChatKeepsItsConversation()
@@ -166,11 +166,11 @@ private slots:
         waitTask(vm->sendAsync(u"Quiz me"_s));
         QCOMPARE(vm->requestError(), QString());
         QCOMPARE(vm->syncMessage(), QString());
-        QVERIFY(vm->messageList().last().content.contains(u"thermodynamics"_s));
+        QVERIFY(vm->conversation().messages().last().content.contains(u"thermodynamics"_s));
         auto reopened = open(*byTitle(u"Introduction to thermodynamics"_s), context);
-        QCOMPARE(contents(reopened->messageList()), contents(vm->messageList()).mid(1));
+        QCOMPARE(contents(reopened->conversation().messages()), contents(vm->conversation().messages()).mid(1));
         waitTask(reopened->clearHistoryAsync());
-        QCOMPARE(open(*byTitle(u"Introduction to thermodynamics"_s), context)->messageList().size(), 1);
+        QCOMPARE(open(*byTitle(u"Introduction to thermodynamics"_s), context)->conversation().messages().size(), 1);
     }
 
     void refusalsAndInjectedFailures()

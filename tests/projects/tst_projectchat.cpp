@@ -186,10 +186,10 @@ private slots:
         ProjectRowData bare;
         bare.id = u"p1"_s;
         bare.title = u"Q2 Launch"_s;
-        QCOMPARE(contents(make(bare)->messageList()), QStringList{u"assistant:Ask about ECG."_s});
-        QCOMPARE(make(bare)->messageList().first().id, u"project-chat-greeting"_s);
+        QCOMPARE(contents(make(bare)->conversation().messages()), QStringList{u"assistant:Ask about ECG."_s});
+        QCOMPARE(make(bare)->conversation().messages().first().id, u"project-chat-greeting"_s);
         auto vm = make(project({stored(u"a"_s, u"system"_s, u"x"_s)}));
-        QCOMPARE(contents(vm->messageList()), QStringList{u"assistant:Ask about Garden."_s});
+        QCOMPARE(contents(vm->conversation().messages()), QStringList{u"assistant:Ask about Garden."_s});
         QVERIFY(!vm->canClear());
 
         // A stored conversation comes with the row; attachments get new ids each time.
@@ -197,8 +197,8 @@ private slots:
         q.files = {file(u"a.pdf"_s).record()};
         const auto row = project({q, stored(u"s"_s, u"system"_s, u"x"_s), stored(u"r"_s, u"assistant"_s, u"Hello"_s)});
         auto first = make(row);
-        QCOMPARE(contents(first->messageList()), (QStringList{u"user:Hi"_s, u"assistant:Hello"_s}));
-        QVERIFY(first->messageList().first().attachments.first().id != make(row)->messageList().first().attachments.first().id);
+        QCOMPARE(contents(first->conversation().messages()), (QStringList{u"user:Hi"_s, u"assistant:Hello"_s}));
+        QVERIFY(first->conversation().messages().first().attachments.first().id != make(row)->conversation().messages().first().attachments.first().id);
     }
 
     void aStreamedAnswer()
@@ -209,10 +209,10 @@ private slots:
         waitTask(vm->send(std::nullopt, u"me"_s));
         QCOMPARE(phases, (QStringList{u"Finding project memory"_s, u"Searching files and timeline"_s,
                                       u"Generating answer"_s, u"none"_s}));
-        QCOMPARE(contents(vm->messageList()),
+        QCOMPARE(contents(vm->conversation().messages()),
                  (QStringList{u"assistant:Ask about Garden."_s, u"user:What changed?"_s, u"assistant:Launch moved."_s}));
-        QCOMPARE(vm->messageList().last().sources.size(), 1);
-        QVERIFY(vm->messageList().last().id.startsWith(u"project-chat-"_s));
+        QCOMPARE(vm->conversation().messages().last().sources.size(), 1);
+        QVERIFY(vm->conversation().messages().last().id.startsWith(u"project-chat-"_s));
         QCOMPARE(vm->draft(), QString());
         // The question is saved before the request, the answer after it.
         QCOMPARE(calls, (QStringList{u"save:p1:1"_s, u"stream:tok"_s, u"save:p1:2"_s}));
@@ -228,12 +228,12 @@ private slots:
         auto vm = make();
         scripts << Script{{{"ping", "x"}, {"done", "Whole."}}};
         waitTask(vm->send(u"Hi"_s, u"me"_s));
-        QCOMPARE(vm->messageList().last().content, u"Whole."_s);
+        QCOMPARE(vm->conversation().messages().last().content, u"Whole."_s);
 
         // A "done" without text leaves the answer empty, and an empty answer is not saved.
         scripts << Script{{{"delta", "Part"}, {"done", ""}}};
         waitTask(vm->send(u"Again"_s, u"me"_s));
-        QCOMPARE(vm->messageList().last().content, QString());
+        QCOMPARE(vm->conversation().messages().last().content, QString());
         QCOMPARE(calls.last(), u"save:p1:3"_s);
     }
 
@@ -274,7 +274,7 @@ private slots:
         waitTask(vm->send(u"Two"_s, u"me"_s));
         saveGate->open();
         waitTask(std::move(first));
-        QCOMPARE(contents(vm->messageList()).filter(u"user:"_s), QStringList{u"user:One"_s});
+        QCOMPARE(contents(vm->conversation().messages()).filter(u"user:"_s), QStringList{u"user:One"_s});
         QVERIFY(!vm->isBusy());
     }
 
@@ -286,11 +286,11 @@ private slots:
         vm->setDraft(u"What changed?"_s);
         scripts << Script{{{"delta", "Lau"}, {"delta", "nch"}}, std::make_exception_ptr(NativeURLError(NativeURLError::networkConnectionLost))};
         QStringList shown;
-        connect(vm.get(), &VM::answerTextChanged, this, [&] { shown << vm->messageList().last().content; });
+        connect(vm.get(), &VM::answerTextChanged, this, [&] { shown << vm->conversation().messages().last().content; });
         waitTask(vm->send(std::nullopt, u"me"_s));
         QCOMPARE(vm->draft(), u"What changed?"_s);
         QCOMPARE(vm->attachments(), QList<ChatAttachment>{pdf});
-        QCOMPARE(contents(vm->messageList()),
+        QCOMPARE(contents(vm->conversation().messages()),
                  (QStringList{u"assistant:Ask about Garden."_s, u"user:What changed?"_s, u"assistant:"_s + VM::failureReply()}));
         const int words = int(VM::failureReply().split(u' ').size());
         QCOMPARE(sleeps, words);
@@ -305,10 +305,10 @@ private slots:
         auto vm = make();
         scripts << Script{{{"delta", "Half"}, {"delta", " more"}, {"done", "Half more"}}, nullptr, 1};
         vm->startSend(u"Go"_s);
-        QTRY_COMPARE(vm->messageList().last().content, u"Half"_s);
+        QTRY_COMPARE(vm->conversation().messages().last().content, u"Half"_s);
         vm->stop();
         waitTask(vm->waitForSendTask());
-        QCOMPARE(vm->messageList().last().content, u"Half"_s);
+        QCOMPARE(vm->conversation().messages().last().content, u"Half"_s);
         QCOMPARE(vm->draft(), QString());
         QCOMPARE(sleeps, 0);
         QCOMPARE(contents(history).last(), u"assistant:Half"_s);
@@ -319,7 +319,7 @@ private slots:
     {
         auto vm = make();
         QStringList shown;
-        connect(vm.get(), &VM::answerTextChanged, this, [&] { shown << vm->messageList().last().content; });
+        connect(vm.get(), &VM::answerTextChanged, this, [&] { shown << vm->conversation().messages().last().content; });
         scripts << Script{{}, std::make_exception_ptr(NativeURLError(NativeURLError::networkConnectionLost))};
         waitTask(vm->send(u"Hi"_s, u"me"_s));
         // The sentence has no double spaces; its words appear one at a time.
@@ -333,7 +333,7 @@ private slots:
         auto vm = make(project({stored(u"q"_s, u"user"_s, u"From the row"_s)}));
         waitTask(vm->loadSavedHistory(u"me"_s));
         // The store returned nothing usable: the greeting alone.
-        QCOMPARE(contents(vm->messageList()), QStringList{u"assistant:Ask about Garden."_s});
+        QCOMPARE(contents(vm->conversation().messages()), QStringList{u"assistant:Ask about Garden."_s});
         waitTask(vm->loadSavedHistory(u"me"_s));
         QCOMPARE(calls, QStringList{u"load:p1:me"_s});
 
@@ -341,7 +341,7 @@ private slots:
         auto failing = make(project({stored(u"q"_s, u"user"_s, u"From the row"_s)}));
         waitTask(failing->loadSavedHistory(u"me"_s));
         QCOMPARE(failing->syncMessage(), u"Project chat history could not load."_s);
-        QCOMPARE(contents(failing->messageList()), QStringList{u"user:From the row"_s});
+        QCOMPARE(contents(failing->conversation().messages()), QStringList{u"user:From the row"_s});
         waitTask(failing->send(u"Hi"_s, u"me"_s)); // the next good save clears the line
         QCOMPARE(failing->syncMessage(), QString());
     }
@@ -358,7 +358,7 @@ private slots:
         loadGate->open();
         waitTask(std::move(load));
         waitTask(std::move(sent));
-        QCOMPARE(contents(vm->messageList()).mid(0, 2), (QStringList{u"user:Stored question"_s, u"user:New question"_s}));
+        QCOMPARE(contents(vm->conversation().messages()).mid(0, 2), (QStringList{u"user:Stored question"_s, u"user:New question"_s}));
     }
 
     void clearing()
@@ -375,7 +375,7 @@ private slots:
         QStringList seenAtRequest;
         auto clear = vm->clearHistory(u"me"_s);
         waitTask(std::move(clear));
-        QCOMPARE(contents(vm->messageList()), QStringList{u"assistant:Ask about Garden."_s});
+        QCOMPARE(contents(vm->conversation().messages()), QStringList{u"assistant:Ask about Garden."_s});
         QCOMPARE(vm->draft(), QString());
         QVERIFY(vm->attachments().isEmpty());
         QCOMPARE(calls, (QStringList{u"clear:p1"_s, u"clearAttachments:project:p1"_s}));
@@ -388,7 +388,7 @@ private slots:
         calls.clear();
         waitTask(vm->clearHistory(u"me"_s));
         QCOMPARE(vm->syncMessage(), u"Project chat cleared on this computer, but it could not sync. Try again."_s);
-        QCOMPARE(vm->messageList().size(), 1);
+        QCOMPARE(vm->conversation().messages().size(), 1);
         QCOMPARE(calls, QStringList{u"clear:p1"_s});
         // Nothing worth clearing now.
         waitTask(vm->clearHistory(u"me"_s));
@@ -401,7 +401,7 @@ private slots:
         failSave = true;
         waitTask(vm->send(u"Hi"_s, u"me"_s));
         QCOMPARE(vm->syncMessage(), u"Project chat saved on this computer, but it could not sync. It will try again."_s);
-        QCOMPARE(vm->messageList().size(), 3);
+        QCOMPARE(vm->conversation().messages().size(), 3);
     }
 
     void askingATeammate()
@@ -419,13 +419,13 @@ private slots:
         QCOMPARE(askBodies.first().value("action").toString(), u"create"_s);
         QCOMPARE(askBodies.first().value("draft"), QJsonValue(true));
         QCOMPARE(askBodies.first().value("requestId").toString(), askBodies.first().value("requestId").toString().toLower());
-        QCOMPARE(vm->messageList().last().content, u"To Mara Lind: send the FAQ"_s);
-        QCOMPARE(vm->messageList().last().handoffId, std::optional<QString>(u"ask-1"_s));
+        QCOMPARE(vm->conversation().messages().last().content, u"To Mara Lind: send the FAQ"_s);
+        QCOMPARE(vm->conversation().messages().last().handoffId, std::optional<QString>(u"ask-1"_s));
 
         // Sent: the line changes once; the same line again saves nothing.
         calls.clear();
         waitTask(vm->askSent(u"ask-1"_s, u"Asked Mara Lind: send the FAQ"_s, u"me"_s));
-        QCOMPARE(vm->messageList().last().content, u"Asked Mara Lind: send the FAQ"_s);
+        QCOMPARE(vm->conversation().messages().last().content, u"Asked Mara Lind: send the FAQ"_s);
         QCOMPARE(calls.size(), 1);
         waitTask(vm->askSent(u"ask-1"_s, u"Asked Mara Lind: send the FAQ"_s, u"me"_s));
         waitTask(vm->askSent(u"other"_s, u"Asked X"_s, u"me"_s));
@@ -434,7 +434,7 @@ private slots:
         // Discarded: its lines go, locally and from the stored history; the question stays.
         QVERIFY(contents(history).contains(u"assistant:Asked Mara Lind: send the FAQ"_s));
         waitTask(vm->askDiscarded(u"ask-1"_s, u"me"_s));
-        QCOMPARE(contents(vm->messageList()).last(), u"user:@mara send the FAQ"_s);
+        QCOMPARE(contents(vm->conversation().messages()).last(), u"user:@mara send the FAQ"_s);
         QCOMPARE(contents(history), QStringList{u"user:@mara send the FAQ"_s});
         QCOMPARE(calls.last(), u"delete:p1:1"_s);
     }
@@ -458,7 +458,7 @@ private slots:
         waitTask(std::move(sent));
         waitTask(std::move(discarded));
         const QStringList expected{u"user:@mara send the FAQ"_s, u"assistant:Asked Mara: send the FAQ"_s};
-        QCOMPARE(contents(vm->messageList()), expected);
+        QCOMPARE(contents(vm->conversation().messages()), expected);
         QCOMPARE(contents(history), expected);
     }
 
@@ -473,13 +473,13 @@ private slots:
         // Not a draft: "Asked" at once; the e-mail addresses the member.
         askReply = ProjectChatAskReply{u"ask-2"_s, false, u"Mara"_s, u"hi"_s};
         waitTask(vm->askTeammate({u"Mara"_s, u"m@x.com"_s, false}, u"@mara hi"_s, u"me"_s));
-        QCOMPARE(vm->messageList().last().content, u"Asked Mara: hi"_s);
+        QCOMPARE(vm->conversation().messages().last().content, u"Asked Mara: hi"_s);
         QCOMPARE(askBodies.last().value("recipient").toString(), u"m@x.com"_s);
         // A refusal becomes the chat's own line with its sentence.
         askReply.reset();
         waitTask(vm->askTeammate({u"Mara"_s, u"m@x.com"_s, false}, u"@mara again"_s, u"me"_s));
-        QCOMPARE(vm->messageList().last().content, u"I couldn\u2019t ask Mara. Sign in to ask a teammate."_s);
-        QVERIFY(!vm->messageList().last().handoffId);
+        QCOMPARE(vm->conversation().messages().last().content, u"I couldn\u2019t ask Mara. Sign in to ask a teammate."_s);
+        QVERIFY(!vm->conversation().messages().last().handoffId);
         QVERIFY(!vm->isBusy());
     }
 
@@ -493,12 +493,12 @@ private slots:
         mention = {ProjectChatMention::Kind::many, u"mara"_s, members.mid(1)};
         vm->setDraft(u"@mara FAQ?"_s);
         vm->startSend();
-        QCOMPARE(vm->askPicker().value("title").toString(), u"Who is @mara?"_s);
-        QCOMPARE(vm->askPicker().value("candidates").toList().size(), 2);
+        QCOMPARE(vm->mentions()->pickerMap().value("title").toString(), u"Who is @mara?"_s);
+        QCOMPARE(vm->mentions()->pickerMap().value("candidates").toList().size(), 2);
         QCOMPARE(vm->draft(), u"@mara FAQ?"_s);
         QVERIFY(calls.isEmpty());
         vm->closePicker();
-        QVERIFY(vm->askPicker().isEmpty());
+        QVERIFY(vm->mentions()->pickerMap().isEmpty());
         QCOMPARE(vm->draft(), u"@mara FAQ?"_s);
         vm->startSend();
         vm->askTovrinInstead();
@@ -534,14 +534,14 @@ private slots:
         auto vm = make();
         scripts << Script{{{"delta", "Long"}, {"done", "Long"}}, nullptr, 1} << answer(u"Short."_s);
         vm->startSend(u"First"_s);
-        QTRY_COMPARE(vm->messageList().last().content, u"Long"_s);
+        QTRY_COMPARE(vm->conversation().messages().last().content, u"Long"_s);
         vm->startSend(u"Second"_s);
         waitTask(vm->waitForSendTask());
         QTRY_VERIFY(!vm->isBusy());
         vm->startSend(u"Second"_s);
         waitTask(vm->waitForSendTask());
-        QCOMPARE(vm->messageList().last().content, u"Short."_s);
-        QCOMPARE(vm->messageList().at(2).content, u"Long"_s); // the stopped answer stays as it was
+        QCOMPARE(vm->conversation().messages().last().content, u"Short."_s);
+        QCOMPARE(vm->conversation().messages().at(2).content, u"Long"_s); // the stopped answer stays as it was
     }
 
     void mentionListKeys()
@@ -554,21 +554,21 @@ private slots:
         vm->setDraft(u"@ma"_s);
         QCOMPARE(vm->mentionOptions().size(), 3);
         QVERIFY(vm->mentionUp());
-        QCOMPARE(vm->mentionIndex(), 2);
+        QCOMPARE(vm->mentions()->index(), 2);
         QVERIFY(vm->mentionDown());
-        QCOMPARE(vm->mentionIndex(), 0);
+        QCOMPARE(vm->mentions()->index(), 0);
         QVERIFY(vm->mentionDown());
         QSignalSpy chosen(vm.get(), &VM::mentionChosen);
         QVERIFY(vm->chooseHighlightedMention());
         QCOMPARE(vm->draft(), u"@Omar Malik "_s);
-        QCOMPARE(vm->mentionIndex(), 0);
+        QCOMPARE(vm->mentions()->index(), 0);
         QCOMPARE(chosen.size(), 1);
         QVERIFY(vm->mentionOptions().isEmpty());
         // Typing resets the highlight.
         vm->setDraft(u"@"_s);
-        vm->setMentionIndex(2);
+        vm->mentions()->setIndex(2);
         vm->setDraft(u"@m"_s);
-        QCOMPARE(vm->mentionIndex(), 0);
+        QCOMPARE(vm->mentions()->index(), 0);
     }
 };
 

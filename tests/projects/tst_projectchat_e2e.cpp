@@ -85,16 +85,16 @@ private slots:
     {
         auto vm = open(account);
         // The seeded conversation, as stored.
-        QCOMPARE(contents(vm->messageList()).first(), u"user:What is still op"_s);
-        const qsizetype before = vm->messageList().size();
+        QCOMPARE(contents(vm->conversation().messages()).first(), u"user:What is still op"_s);
+        const qsizetype before = vm->conversation().messages().size();
         waitTask(vm->send(u"What did the launch review decide?"_s, account.id));
         QCOMPARE(vm->syncMessage(), QString());
         QCOMPARE(phases.first(), u"Finding project memory"_s);
         QVERIFY(phases.contains(u"Searching files and timeline"_s));
         QVERIFY(phases.contains(u"Generating answer"_s));
         QCOMPARE(phases.last(), QString());
-        QCOMPARE(vm->messageList().size(), before + 2);
-        const AskChatMessage answer = vm->messageList().last();
+        QCOMPARE(vm->conversation().messages().size(), before + 2);
+        const AskChatMessage answer = vm->conversation().messages().last();
         QVERIFY(answer.content.contains(u"Product launch"_s));
         // One source per transcribed meeting of the project, the launch review among them.
         QVERIFY(!answer.sources.isEmpty());
@@ -104,8 +104,8 @@ private slots:
             QVERIFY2(source.label.endsWith(u" · meeting"_s), qPrintable(source.label));
 
         auto reopened = open(account);
-        QCOMPARE(contents(reopened->messageList()), contents(vm->messageList()));
-        QCOMPARE(reopened->messageList().last().sources, answer.sources);
+        QCOMPARE(contents(reopened->conversation().messages()), contents(vm->conversation().messages()));
+        QCOMPARE(reopened->conversation().messages().last().sources, answer.sources);
     }
 
     void aStreamCutShortRevealsTheSentence()
@@ -114,10 +114,10 @@ private slots:
         QCOMPARE(backend.control(u"chat"_s, QJsonObject{{"mode", "drop"}, {"count", 1}}).status, 200);
         waitTask(vm->send(u"Any risks?"_s, account.id));
         QCOMPARE(vm->draft(), u"Any risks?"_s);
-        QCOMPARE(vm->messageList().last().content, ProjectAskViewModel::failureReply());
-        QCOMPARE(contents(vm->messageList()).at(vm->messageList().size() - 2), u"user:Any risks?"_s);
+        QCOMPARE(vm->conversation().messages().last().content, ProjectAskViewModel::failureReply());
+        QCOMPARE(contents(vm->conversation().messages()).at(vm->conversation().messages().size() - 2), u"user:Any risks?"_s);
         auto reopened = open(account);
-        QCOMPARE(contents(reopened->messageList()), contents(vm->messageList()));
+        QCOMPARE(contents(reopened->conversation().messages()), contents(vm->conversation().messages()));
     }
 
     void stopKeepsWhatArrived()
@@ -126,12 +126,12 @@ private slots:
         connect(vm.get(), &ProjectAskViewModel::answerTextChanged, vm.get(), [raw = vm.get()] { raw->stop(); });
         vm->startSend(u"Summarise the launch"_s);
         waitTask(vm->waitForSendTask());
-        const QString partial = vm->messageList().last().content;
+        const QString partial = vm->conversation().messages().last().content;
         QVERIFY(!partial.isEmpty());
         QVERIFY(partial.size() < 60);
         QVERIFY(!vm->isBusy());
         auto reopened = open(account);
-        QCOMPARE(reopened->messageList().last().content, partial);
+        QCOMPARE(reopened->conversation().messages().last().content, partial);
     }
 
     void aWithdrawnAskIsGoneAfterReopening()
@@ -140,14 +140,14 @@ private slots:
         askReply = ProjectChatAskReply{u"ask-e2e-1"_s, true, u"Priya Natarajan"_s, u"the FAQ draft"_s};
         waitTask(vm->askTeammate({u"Priya Natarajan"_s, u"priya@example.com"_s, false}, u"@Priya the FAQ draft"_s,
                                  account.id));
-        QCOMPARE(vm->messageList().last().content, u"To Priya Natarajan: the FAQ draft"_s);
-        QCOMPARE(contents(open(account)->messageList()).last(), u"assistant:To Priya Nataraj"_s);
+        QCOMPARE(vm->conversation().messages().last().content, u"To Priya Natarajan: the FAQ draft"_s);
+        QCOMPARE(contents(open(account)->conversation().messages()).last(), u"assistant:To Priya Nataraj"_s);
 
         waitTask(vm->askDiscarded(u"ask-e2e-1"_s, account.id));
         QCOMPARE(vm->syncMessage(), QString());
         auto reopened = open(account);
-        QCOMPARE(contents(reopened->messageList()).last(), u"user:@Priya the FAQ d"_s);
-        for (const AskChatMessage &m : reopened->messageList())
+        QCOMPARE(contents(reopened->conversation().messages()).last(), u"user:@Priya the FAQ d"_s);
+        for (const AskChatMessage &m : reopened->conversation().messages())
             QVERIFY(!m.handoffId);
     }
 
@@ -157,8 +157,8 @@ private slots:
         QVERIFY(vm->canClear());
         waitTask(vm->clearHistory(account.id));
         QCOMPARE(vm->syncMessage(), QString());
-        QCOMPARE(contents(vm->messageList()), QStringList{u"assistant:Ask about Produc"_s});
-        QCOMPARE(contents(open(account)->messageList()), QStringList{u"assistant:Ask about Produc"_s});
+        QCOMPARE(contents(vm->conversation().messages()), QStringList{u"assistant:Ask about Produc"_s});
+        QCOMPARE(contents(open(account)->conversation().messages()), QStringList{u"assistant:Ask about Produc"_s});
     }
 
     void aStrangerIsRefused()
@@ -166,10 +166,10 @@ private slots:
         // Not a member: the chat refuses, which the chat reports as its failure sentence.
         auto vm = open(stranger, false);
         waitTask(vm->send(u"What changed?"_s, stranger.id));
-        QCOMPARE(vm->messageList().last().content, ProjectAskViewModel::failureReply());
+        QCOMPARE(vm->conversation().messages().last().content, ProjectAskViewModel::failureReply());
         // And the member's stored conversation stays out of reach.
         auto foreign = open(stranger);
-        for (const AskChatMessage &m : foreign->messageList())
+        for (const AskChatMessage &m : foreign->conversation().messages())
             QVERIFY(!m.content.contains(u"Any risks?"_s));
     }
 };

@@ -197,7 +197,7 @@ private slots:
                    {u"Launch brief.pdf · characters 0-1200 · file"_s, u"Positioning, channels and the launch calendar."_s}};
         QVERIFY(show());
         model->startSend(u"What is still open?"_s);
-        QTRY_COMPARE(model->messageList().size(), 3);
+        QTRY_COMPARE(model->conversation().messages().size(), 3);
         QTRY_VERIFY(!model->isBusy());
         QVERIFY(!screens.isShown(u"askPrompts"_s));
         QVERIFY(screens.find(u"askClearButton"_s)->isEnabled());
@@ -283,7 +283,7 @@ private slots:
         QSignalSpy changed(asks.get(), &ProjectAsksStore::rowsChanged);
         asks->reload(row);
         QVERIFY(changed.wait(5000));
-        QVERIFY(!model->hasPinnedAsks());
+        QVERIFY(!model->asks()->hasPinned());
         QTRY_VERIFY(!popover->property("visible").toBool());
         QVERIFY(!screens.isShown(u"askPinsButton"_s));
     }
@@ -299,7 +299,7 @@ private slots:
         history.insert(3, record(u"l2"_s, u"assistant"_s, u"Asked Teo Brand: Send the launch FAQ"_s, u"a2"_s));
         makeModel(history);
         QVERIFY(show());
-        QTRY_VERIFY(model->hasPinnedAsks());
+        QTRY_VERIFY(model->asks()->hasPinned());
         QQuickItem *view = screens.root();
         QQuickItem *list = screens.find(u"askConversation"_s);
         // Start at the newest message, far from the ask's line.

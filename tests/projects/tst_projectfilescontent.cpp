@@ -12,6 +12,7 @@
 #include "backend/stores/NativeSessionStore.h"
 #include "chat/ChatAttachmentReader.h"
 #include "projects/ProjectFilesContentModel.h"
+#include "projects/ProjectTimelineFileImport.h"
 #include "platform/Clock.h"
 #include "platform/Defaults.h"
 #include "backend/projects/ProjectCloudStore.h"
@@ -387,28 +388,28 @@ private slots:
         for (const NativeSessionRecord &r : model->meetingsToAdd())
             offered << r.id;
         QCOMPARE(offered, (QStringList{"s1", "s2", "s4", "s6"}));
-        QCOMPARE(model->pickerMeetings().value(3).title, u"Partner call"_s);
+        QCOMPARE(model->picker()->meetings().value(3).title, u"Partner call"_s);
         serverSessions.removeLast();
         waitTask(sessions->reload(account->accessToken, true));
         QCOMPARE(model->meetingsToAdd().size(), 3);
-        QCOMPARE(model->pickerMeetings().at(1).title, u"Untitled meeting"_s);
+        QCOMPARE(model->picker()->meetings().at(1).title, u"Untitled meeting"_s);
 
-        model->setPickerQuery("sync");
-        QCOMPARE(model->pickerMeetings().size(), 1);
-        model->setPickerQuery("ESIG");
-        QCOMPARE(model->pickerMeetings().value(0).id, u"s4"_s);
-        model->setPickerQuery("Untitled");
-        QVERIFY(model->pickerMeetings().isEmpty());
+        model->picker()->setQuery("sync");
+        QCOMPARE(model->picker()->meetings().size(), 1);
+        model->picker()->setQuery("ESIG");
+        QCOMPARE(model->picker()->meetings().value(0).id, u"s4"_s);
+        model->picker()->setQuery("Untitled");
+        QVERIFY(model->picker()->meetings().isEmpty());
         QCOMPARE(model->pickerEmptyText(), u"No matches"_s);
-        model->setPickerQuery("   ");
-        QCOMPARE(model->pickerMeetings().size(), 3);
+        model->picker()->setQuery("   ");
+        QCOMPARE(model->picker()->meetings().size(), 3);
 
-        model->setPickerQuery(QString());
+        model->picker()->setQuery(QString());
         for (const char *id : {"s1", "s2", "s4"})
             model->toggleMeeting(id);
-        model->setPickerQuery("design");
+        model->picker()->setQuery("design");
         QCOMPARE(model->selectionCount(), 3);
-        QVERIFY(model->pickerMeetings().at(0).ticked);
+        QVERIFY(model->picker()->meetings().at(0).ticked);
         model->toggleMeeting("s4");
         QCOMPARE(model->selectionCount(), 2);
 
@@ -424,9 +425,9 @@ private slots:
 
         serverSessions.clear();
         waitTask(sessions->reload(account->accessToken, true));
-        model->setPickerQuery(QString());
+        model->picker()->setQuery(QString());
         QCOMPARE(model->pickerEmptyText(), u"No meetings to add"_s);
-        model->setPickerQuery(" ");
+        model->picker()->setQuery(" ");
         QCOMPARE(model->pickerEmptyText(), u"No matches"_s);
     }
 
@@ -580,23 +581,23 @@ private slots:
         QList<QUrl> ten;
         for (int i = 1; i <= 10; ++i)
             ten << QUrl::fromLocalFile(u"/tmp/f%1.pdf"_s.arg(i));
-        waitTask(model->handleTimelineFileImport(ten));
+        waitTask(model->fileImport().handleTimelineFileImport(ten));
         QCOMPARE(log.filter("read:").size(), 8);
         QCOMPARE(insertedFiles.value(0).size(), 8);
         QCOMPARE(insertedFiles.value(0).first().textExcerpt, u"side 2048"_s);
         QCOMPARE(model->timelineMessage(), u"Project timeline updated."_s);
 
         log.clear();
-        waitTask(model->handleTimelineFileImport(QList<QUrl>{QUrl::fromLocalFile("/tmp/a.pdf"), QUrl::fromLocalFile("/tmp/b.bad")}));
+        waitTask(model->fileImport().handleTimelineFileImport(QList<QUrl>{QUrl::fromLocalFile("/tmp/a.pdf"), QUrl::fromLocalFile("/tmp/b.bad")}));
         QCOMPARE(log, (QStringList{"read:a.pdf", "read:b.bad", "insertFiles:0:a.pdf", "projects"}));
         QCOMPARE(model->timelineMessage(), u"Project timeline updated. b.bad could not be read as an image."_s);
 
         log.clear();
-        waitTask(model->handleTimelineFileImport(QList<QUrl>{QUrl::fromLocalFile("/tmp/c.bad"), QUrl::fromLocalFile("/tmp/d.bad")}));
+        waitTask(model->fileImport().handleTimelineFileImport(QList<QUrl>{QUrl::fromLocalFile("/tmp/c.bad"), QUrl::fromLocalFile("/tmp/d.bad")}));
         QCOMPARE(log, (QStringList{"read:c.bad", "read:d.bad"}));
         QCOMPARE(model->timelineMessage(), u"c.bad could not be read as an image. d.bad could not be read as an image."_s);
 
-        waitTask(model->handleTimelineFileImport(std::nullopt));
+        waitTask(model->fileImport().handleTimelineFileImport(std::nullopt));
         QCOMPARE(model->timelineMessage(), u"File import cancelled."_s);
     }
 
@@ -605,7 +606,7 @@ private slots:
     {
         auto model = open(Filter::Files);
         unsavableImages = {"two.png"};
-        waitTask(model->handleTimelineFileImport(QList<QUrl>{QUrl::fromLocalFile("/tmp/one.png"),
+        waitTask(model->fileImport().handleTimelineFileImport(QList<QUrl>{QUrl::fromLocalFile("/tmp/one.png"),
                                                              QUrl::fromLocalFile("/tmp/two.png"),
                                                              QUrl::fromLocalFile("/tmp/brief.pdf")}));
         QCOMPARE(log.mid(3), (QStringList{"store:one.png", "store:two.png", "insertFiles:0:one.png,brief.pdf", "projects"}));
@@ -615,7 +616,7 @@ private slots:
 
         // A single image that cannot be stored: no insert, the storing error.
         log.clear();
-        waitTask(model->handleTimelineFileImport(QList<QUrl>{QUrl::fromLocalFile("/tmp/two.png")}));
+        waitTask(model->fileImport().handleTimelineFileImport(QList<QUrl>{QUrl::fromLocalFile("/tmp/two.png")}));
         QVERIFY(log.filter("insertFiles").isEmpty());
         QCOMPARE(model->timelineMessage(), u"two.png could not be saved."_s);
     }
@@ -623,23 +624,23 @@ private slots:
     void photoNames()
     {
         auto model = open(Filter::Files);
-        const QString stamp = model->photoStamp();
+        const QString stamp = model->fileImport().photoStamp();
         QVERIFY(stamp.contains("2026"));
-        waitTask(model->handleTimelinePhotoImport({QUrl::fromLocalFile("/p/a.jpg")}));
+        waitTask(model->fileImport().handleTimelinePhotoImport({QUrl::fromLocalFile("/p/a.jpg")}));
         QCOMPARE(log.filter("store:"), QStringList{"store:Photo " + stamp + ".jpg"});
 
         log.clear();
-        waitTask(model->handleTimelinePhotoImport(
+        waitTask(model->fileImport().handleTimelinePhotoImport(
             {QUrl::fromLocalFile("/p/a.jpg"), QUrl::fromLocalFile("/p/missing.jpg"), QUrl::fromLocalFile("/p/c.jpg")}));
         QCOMPARE(log.filter("store:"),
                  (QStringList{"store:Photo " + stamp + " (1).jpg", "store:Photo " + stamp + " (3).jpg"}));
 
         // Nothing usable handed over.
         log.clear();
-        waitTask(model->handleTimelinePhotoImport({QUrl::fromLocalFile("/p/missing.jpg")}));
+        waitTask(model->fileImport().handleTimelinePhotoImport({QUrl::fromLocalFile("/p/missing.jpg")}));
         QCOMPARE(model->timelineMessage(), u"No readable project file was selected."_s);
         QVERIFY(log.isEmpty());
-        QCOMPARE(Model::photoName("S", 9, 10), u"Photo S (10).jpg"_s);
+        QCOMPARE(ProjectTimelineFileImport::photoName("S", 9, 10), u"Photo S (10).jpg"_s);
     }
 
     // Files read while another change saves are inserted once it ends, not dropped; while they
@@ -652,9 +653,9 @@ private slots:
         writeGate = &gate;
         auto removing = model->removeTimelineItem(item("N", "note", {}, {}, {}, "n1"));
         QVERIFY(model->isSavingTimeline());
-        waitTask(model->handleTimelinePhotoImport({QUrl::fromLocalFile("/p/missing.jpg")}));
+        waitTask(model->fileImport().handleTimelinePhotoImport({QUrl::fromLocalFile("/p/missing.jpg")}));
         QCOMPARE(model->timelineMessage(), u"No readable project file was selected."_s);
-        waitTask(model->handleTimelineFileImport(QList<QUrl>{QUrl::fromLocalFile("/tmp/late.pdf")}));
+        waitTask(model->fileImport().handleTimelineFileImport(QList<QUrl>{QUrl::fromLocalFile("/tmp/late.pdf")}));
         QVERIFY(model->isBusy());
         QVERIFY(log.filter("insertFiles").isEmpty());
         model->pressAddButton();

@@ -254,13 +254,13 @@ private slots:
         QTRY_COMPARE(text("pickerAdd"), u"Add 2"_s);
         QVERIFY(screens.screenshot("timeline-picker-list"));
 
-        m.setPickerQuery("zzz");
+        m.picker()->setQuery("zzz");
         QTRY_COMPARE(shown("pickerRow").size(), 0);
         QCOMPARE(text("pickerEmpty"), u"No matches"_s);
         QCOMPARE(text("pickerAdd"), u"Add 2"_s);
         QVERIFY(screens.screenshot("timeline-picker-nomatch"));
 
-        m.setPickerQuery(QString());
+        m.picker()->setQuery(QString());
         holdWrites = true;
         m.addMeetings();
         QVERIFY(m.isSavingTimeline());

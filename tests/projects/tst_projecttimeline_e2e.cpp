@@ -147,7 +147,7 @@ private slots:
         // The picker's refresh reads the sessions shared since.
         waitTask(compact->loadMeetings(true));
         const auto offered = [&compact, &sharedId] {
-            for (const ProjectPickerMeeting &row : compact->pickerMeetings())
+            for (const ProjectPickerMeeting &row : compact->picker()->meetings())
                 if (row.id == sharedId)
                     return std::optional<ProjectPickerMeeting>(row);
             return std::optional<ProjectPickerMeeting>();

@@ -100,7 +100,7 @@ private slots:
         putProjects({project("p1", members)});
         recipients = people;
         auto vm = open(rowOf(record));
-        waitTask(vm->loadSharePeople());
+        waitTask(vm->sharing()->loadPeople());
         account->signedIn = signedIn;
         QCOMPARE(vm->showsDiscussion(), expected);
         QCOMPARE(vm->tabs().contains(Tab::Discussion), expected);
@@ -257,16 +257,16 @@ private slots:
     {
         recipients = {"a@x.io"};
         auto vm = open(rowOf(rec("s1")), Tab::Discussion);
-        waitTask(vm->loadSharePeople());
+        waitTask(vm->sharing()->loadPeople());
         QCOMPARE(vm->content(), VM::Content::Discussion);
-        waitTask(vm->stopSharing("a@x.io"));
+        waitTask(vm->sharing()->stopSharing("a@x.io"));
         QVERIFY(!vm->showsDiscussion());
         QCOMPARE(vm->selectedTab(), Tab::Overview);
         // A lecture goes to its notes.
         recipients = {"a@x.io"};
         auto lect = open(rowOf(lecture(rec("s1"))), Tab::Discussion);
-        waitTask(lect->loadSharePeople());
-        waitTask(lect->stopSharing("a@x.io"));
+        waitTask(lect->sharing()->loadPeople());
+        waitTask(lect->sharing()->stopSharing("a@x.io"));
         QCOMPARE(lect->selectedTab(), Tab::StudyNotes);
     }
 

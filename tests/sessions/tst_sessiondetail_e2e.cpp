@@ -51,9 +51,9 @@ class TestSessionDetailEndToEnd : public QObject
     }
     static QString invite(SessionDetailViewModel &vm, const QString &email)
     {
-        vm.setInviteEmail(email);
-        waitTask(vm.sendSessionInvite());
-        return vm.inviteMessage();
+        vm.sharing()->setInviteEmail(email);
+        waitTask(vm.sharing()->sendInvite());
+        return vm.sharing()->message();
     }
 
 private slots:
@@ -83,24 +83,24 @@ private slots:
         QCOMPARE(rest("tovrin_sessions", QJsonObject{{"id", "e2e-meeting"}, {"data", QJsonObject{{"title", "Sync"}}}},
                       account.accessToken).status, 201);
         auto vm = open("e2e-meeting", demoId);
-        waitTask(vm->loadSharePeople());
-        QVERIFY(vm->sharePeopleLoaded());
-        QCOMPARE(vm->sharePeople(), QStringList());
+        waitTask(vm->sharing()->loadPeople());
+        QVERIFY(vm->sharing()->peopleLoaded());
+        QCOMPARE(vm->sharing()->people(), QStringList());
         const QStringList four{"a@example.com", "b@example.com", "c@example.com", "d@example.com"};
         for (const QString &email : four)
-            QVERIFY2(!invite(*vm, email.toUpper()).isEmpty() && !vm->isInvitingSession(), qPrintable(vm->inviteMessage()));
-        QCOMPARE(vm->sharePeople(), four);
+            QVERIFY2(!invite(*vm, email.toUpper()).isEmpty() && !vm->sharing()->isInviting(), qPrintable(vm->sharing()->message()));
+        QCOMPARE(vm->sharing()->people(), four);
         QCOMPARE(sharedWith("e2e-meeting"), four);
         QVERIFY(vm->showsDiscussion());
 
         // The fifth: the backend refuses, the typed address stays and the list does not grow.
         QCOMPARE(invite(*vm, "e@example.com"), QStringLiteral("A session can be shared with 4 people at most."));
-        QCOMPARE(vm->inviteEmail(), QStringLiteral("e@example.com"));
+        QCOMPARE(vm->sharing()->inviteEmail(), QStringLiteral("e@example.com"));
         QCOMPARE(sharedWith("e2e-meeting"), four);
 
-        waitTask(vm->stopSharing("b@example.com"));
-        QCOMPARE(vm->inviteMessage(), QStringLiteral("Stopped sharing with b@example.com."));
-        QCOMPARE(vm->sharePeople(), (QStringList{"a@example.com", "c@example.com", "d@example.com"}));
+        waitTask(vm->sharing()->stopSharing("b@example.com"));
+        QCOMPARE(vm->sharing()->message(), QStringLiteral("Stopped sharing with b@example.com."));
+        QCOMPARE(vm->sharing()->people(), (QStringList{"a@example.com", "c@example.com", "d@example.com"}));
         QCOMPARE(sharedWith("e2e-meeting"), (QStringList{"a@example.com", "c@example.com", "d@example.com"}));
     }
 

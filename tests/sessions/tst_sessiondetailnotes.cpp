@@ -52,7 +52,7 @@ private slots:
             co_return copy;
         };
         const qint64 start = clock.monotonicMs();
-        waitTask(vm->watchMeetingNotes());
+        waitTask(vm->notes()->watchMeetingNotes());
         QCOMPARE(loadTimes.size(), 70);
         QList<qint64> gaps;
         qint64 last = start;
@@ -92,7 +92,7 @@ private slots:
             co_return copy;
         };
         auto vm = open(rowOf(r));
-        waitTask(vm->watchMeetingNotes());
+        waitTask(vm->notes()->watchMeetingNotes());
         QCOMPARE(loadTimes.size(), requests);
     }
 
@@ -107,7 +107,7 @@ private slots:
             copy.summaryChangesPending = loadTimes.size() < 3;
             co_return copy;
         };
-        waitTask(vm->watchMeetingNotes());
+        waitTask(vm->notes()->watchMeetingNotes());
         QCOMPARE(loadTimes.size(), 3);
 
         loadTimes.clear();
@@ -119,7 +119,7 @@ private slots:
             NativeSessionRecord copy = r;
             co_return copy;
         };
-        waitTask(vm->watchMeetingNotes());
+        waitTask(vm->notes()->watchMeetingNotes());
         QCOMPARE(loadTimes.size(), 2);
     }
 
@@ -135,7 +135,7 @@ private slots:
             copy.pendingLiveInsights = ++listLoads < 2;
             co_return QList<NativeSessionRecord>{copy};
         };
-        waitTask(vm->watchMeetingNotes());
+        waitTask(vm->notes()->watchMeetingNotes());
         QCOMPARE(listLoads, 2);
         QVERIFY(loadTimes.isEmpty());
     }
@@ -149,15 +149,15 @@ private slots:
         retryGate = std::make_unique<TestGate>();
         vm->retryNotes();
         vm->retryNotes();
-        QVERIFY(vm->retryingNotes());
+        QVERIFY(vm->notes()->retrying());
         retryGate->open();
-        QTRY_VERIFY(!vm->retryingNotes());
+        QTRY_VERIFY(!vm->notes()->retrying());
         QCOMPARE(calls.filter("retry:"), QStringList{"retry:job1"});
         QCOMPARE(calls.filter("load:"), QStringList{"load:s1"}); // the refresh after it
         QCOMPARE(vm->notesPollToken(), 1);
         // Without a job nothing happens.
         NativeSessionRecord noJob = rec("s2");
-        waitTask(vm->retryMeetingNotes(noJob));
+        waitTask(vm->notes()->retryMeetingNotes(noJob));
         QCOMPARE(vm->notesPollToken(), 1);
     }
 
@@ -166,12 +166,12 @@ private slots:
         put({rec("s1")});
         auto vm = open(rowOf(rec("s1")));
         storeFailure = "Offline.";
-        waitTask(vm->refreshSessionDetail());
+        waitTask(vm->notes()->refreshSessionDetail());
         QCOMPARE(store->message(), QStringLiteral("Using saved sessions. Refresh failed."));
-        QCOMPARE(vm->lectureGenerationMessage(), QStringLiteral("Showing saved lecture material. Open it again to sync."));
+        QCOMPARE(vm->notes()->refreshMessage(), QStringLiteral("Showing saved lecture material. Open it again to sync."));
         storeFailure.clear();
-        waitTask(vm->refreshSessionDetail());
-        QCOMPARE(vm->lectureGenerationMessage(), QString());
+        waitTask(vm->notes()->refreshSessionDetail());
+        QCOMPARE(vm->notes()->refreshMessage(), QString());
     }
 };
 

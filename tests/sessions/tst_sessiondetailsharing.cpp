@@ -37,15 +37,15 @@ private slots:
         QFETCH(QString, message);
         recipients = {"Listed@X.io"};
         auto vm = open(rowOf(record));
-        waitTask(vm->loadSharePeople());
+        waitTask(vm->sharing()->loadPeople());
         account->signedIn = signedIn;
         calls.clear();
-        vm->setInviteEmail(typed);
-        waitTask(vm->sendSessionInvite());
-        QCOMPARE(vm->inviteMessage(), message);
-        QVERIFY(!vm->isInvitingSession());
+        vm->sharing()->setInviteEmail(typed);
+        waitTask(vm->sharing()->sendInvite());
+        QCOMPARE(vm->sharing()->message(), message);
+        QVERIFY(!vm->sharing()->isInviting());
         QCOMPARE(calls, QStringList()); // nothing was sent
-        QCOMPARE(vm->inviteEmail(), typed);
+        QCOMPARE(vm->sharing()->inviteEmail(), typed);
     }
 
     // Inviting makes the account ready first: the start-up refresh always, and the profile read
@@ -78,9 +78,9 @@ private slots:
             account->email = "me@example.com";
             co_return;
         };
-        vm->setInviteEmail("ME@example.com");
-        waitTask(vm->sendSessionInvite());
-        QCOMPARE(vm->inviteMessage(), QStringLiteral("This session is already yours. Enter a different email."));
+        vm->sharing()->setInviteEmail("ME@example.com");
+        waitTask(vm->sharing()->sendInvite());
+        QCOMPARE(vm->sharing()->message(), QStringLiteral("This session is already yours. Enter a different email."));
         QCOMPARE(account->bootstrapCalls, 1);
         QCOMPARE(account->refreshAccountCalls, refreshes);
         QCOMPARE(order.first(), QStringLiteral("bootstrap"));
@@ -90,9 +90,9 @@ private slots:
     void inviteWithoutRecord()
     {
         auto vm = open(rowOf(std::nullopt));
-        vm->setInviteEmail("b@x.io");
-        waitTask(vm->sendSessionInvite());
-        QCOMPARE(vm->inviteMessage(), QStringLiteral("Sync this session before inviting someone."));
+        vm->sharing()->setInviteEmail("b@x.io");
+        waitTask(vm->sharing()->sendInvite());
+        QCOMPARE(vm->sharing()->message(), QStringLiteral("Sync this session before inviting someone."));
         QCOMPARE(calls, QStringList());
     }
 
@@ -100,20 +100,20 @@ private slots:
     {
         put({rec("s1")});
         auto vm = open(rowOf(rec("s1")));
-        vm->setInviteEmail("  New@Example.COM\n");
+        vm->sharing()->setInviteEmail("  New@Example.COM\n");
         // The list reload after the invitation fails.
         recipientsReply = []() -> QCoro::Task<QStringList> {
             throw NativeCaptureError::server("Down.");
             co_return QStringList();
         };
-        QSignalSpy busy(vm.get(), &VM::shareChanged);
-        waitTask(vm->sendSessionInvite());
+        QSignalSpy busy(vm->sharing(), &SessionDetailSharing::changed);
+        waitTask(vm->sharing()->sendInvite());
         QCOMPARE(calls.first(), QStringLiteral("share:s1:new@example.com"));
-        QCOMPARE(vm->inviteMessage(), QStringLiteral("Shared with new@example.com."));
-        QCOMPARE(vm->inviteEmail(), QString());
-        QCOMPARE(vm->sharePeople(), QStringList{"new@example.com"});
-        QVERIFY(vm->sharePeopleError().startsWith("Couldn't load who has access: "));
-        QVERIFY(!vm->isInvitingSession());
+        QCOMPARE(vm->sharing()->message(), QStringLiteral("Shared with new@example.com."));
+        QCOMPARE(vm->sharing()->inviteEmail(), QString());
+        QCOMPARE(vm->sharing()->people(), QStringList{"new@example.com"});
+        QVERIFY(vm->sharing()->peopleError().startsWith("Couldn't load who has access: "));
+        QVERIFY(!vm->sharing()->isInviting());
         QVERIFY(vm->showsDiscussion());
     }
 
@@ -130,63 +130,63 @@ private slots:
             }
             co_return QStringList{"old@x.io", "new@x.io"};
         };
-        vm->beginSessionInvite();
-        QVERIFY(vm->showSessionInvite());
-        vm->setInviteEmail("new@x.io");
-        waitTask(vm->sendSessionInvite());
-        QCOMPARE(vm->sharePeople(), (QStringList{"old@x.io", "new@x.io"}));
+        vm->sharing()->beginInvite();
+        QVERIFY(vm->sharing()->showInvite());
+        vm->sharing()->setInviteEmail("new@x.io");
+        waitTask(vm->sharing()->sendInvite());
+        QCOMPARE(vm->sharing()->people(), (QStringList{"old@x.io", "new@x.io"}));
         firstLoad.open();
         QTest::qWait(0);
-        QCOMPARE(vm->sharePeople(), (QStringList{"old@x.io", "new@x.io"}));
-        QVERIFY(vm->sharePeopleLoaded());
+        QCOMPARE(vm->sharing()->people(), (QStringList{"old@x.io", "new@x.io"}));
+        QVERIFY(vm->sharing()->peopleLoaded());
     }
 
     void oneInvitationAtATimeAndNoCancelWhileSharing()
     {
         auto vm = open(rowOf(rec("s1")));
-        vm->beginSessionInvite();
+        vm->sharing()->beginInvite();
         TestGate reload;
         recipientsReply = [&]() -> QCoro::Task<QStringList> {
             co_await reload.wait();
             co_return QStringList{};
         };
-        vm->setInviteEmail("b@x.io");
-        vm->submitInvite();
-        QVERIFY(vm->isInvitingSession());
-        vm->setInviteEmail("c@x.io");
-        vm->submitInvite();
-        vm->cancelInvite();
-        QVERIFY(vm->showSessionInvite());
+        vm->sharing()->setInviteEmail("b@x.io");
+        vm->sharing()->submitInvite();
+        QVERIFY(vm->sharing()->isInviting());
+        vm->sharing()->setInviteEmail("c@x.io");
+        vm->sharing()->submitInvite();
+        vm->sharing()->cancelInvite();
+        QVERIFY(vm->sharing()->showInvite());
         reload.open();
-        QTRY_VERIFY(!vm->isInvitingSession());
+        QTRY_VERIFY(!vm->sharing()->isInviting());
         QCOMPARE(calls.filter("share:"), QStringList{"share:s1:b@x.io"});
-        vm->cancelInvite();
-        QVERIFY(!vm->showSessionInvite());
+        vm->sharing()->cancelInvite();
+        QVERIFY(!vm->sharing()->showInvite());
     }
 
     void removalIsExactAndOneAtATime()
     {
         recipients = {"a@x.io", "A@x.io", "b@x.io"};
         auto vm = open(rowOf(rec("s1")));
-        waitTask(vm->loadSharePeople());
+        waitTask(vm->sharing()->loadPeople());
         stopGate = std::make_unique<TestGate>();
-        vm->removeShare("a@x.io");
-        QCOMPARE(vm->removingShareEmail(), QStringLiteral("a@x.io"));
-        vm->removeShare("b@x.io"); // ignored while one runs
+        vm->sharing()->removeShare("a@x.io");
+        QCOMPARE(vm->sharing()->removingEmail(), QStringLiteral("a@x.io"));
+        vm->sharing()->removeShare("b@x.io"); // ignored while one runs
         stopGate->open();
-        QTRY_COMPARE(vm->removingShareEmail(), QString());
+        QTRY_COMPARE(vm->sharing()->removingEmail(), QString());
         QCOMPARE(calls.filter("stop:"), QStringList{"stop:s1:a@x.io"});
-        QCOMPARE(vm->sharePeople(), (QStringList{"A@x.io", "b@x.io"}));
-        QCOMPARE(vm->inviteMessage(), QStringLiteral("Stopped sharing with a@x.io."));
+        QCOMPARE(vm->sharing()->people(), (QStringList{"A@x.io", "b@x.io"}));
+        QCOMPARE(vm->sharing()->message(), QStringLiteral("Stopped sharing with a@x.io."));
     }
 
     void inviteLimit()
     {
-        QCOMPARE(open(rowOf(rec("s1")))->inviteLimit(), 4);
+        QCOMPARE(open(rowOf(rec("s1")))->sharing()->inviteLimit(), 4);
         NativeSessionRecord inProject = rec("s1");
         inProject.projectId = "p1";
-        QCOMPARE(open(rowOf(inProject))->inviteLimit(), -1);
-        QCOMPARE(open(rowOf(lecture(inProject)))->inviteLimit(), 4);
+        QCOMPARE(open(rowOf(inProject))->sharing()->inviteLimit(), -1);
+        QCOMPARE(open(rowOf(lecture(inProject)))->sharing()->inviteLimit(), 4);
     }
 };
 

@@ -152,8 +152,8 @@ private slots:
     {
         people = {"ann@example.com", "bo@example.com"};
         openScreen(rowOf(meeting()));
-        waitTask(vm->loadSharePeople());
-        QCOMPARE(vm->sharePeople().size(), 2);
+        waitTask(vm->sharing()->loadPeople());
+        QCOMPARE(vm->sharing()->people().size(), 2);
         QVERIFY(show());
         QVERIFY(screens.isShown("session-header-share"));
         QCOMPARE(screens.find("session-header-share")->property("count").toInt(), 2);
@@ -301,9 +301,9 @@ private slots:
         QFETCH(bool, accepts);
         people = listed;
         openScreen(rowOf(meeting()));
-        vm->beginSessionInvite();
-        QTRY_VERIFY(vm->sharePeopleLoaded());
-        vm->setInviteEmail("new@example.com");
+        vm->sharing()->beginInvite();
+        QTRY_VERIFY(vm->sharing()->peopleLoaded());
+        vm->sharing()->setInviteEmail("new@example.com");
         QVERIFY(show());
         QVERIFY(screens.isShown("sessionInviteSheet"));
         QCOMPARE(screens.find("inviteEmailField")->isEnabled(), accepts);

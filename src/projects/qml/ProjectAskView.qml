@@ -26,7 +26,7 @@ Item {
     // Until then, late height changes of rendered answers keep the newest message in view.
     property real followLayoutUntil: Date.now() + 3000
     property string flashedMessage: ""
-    readonly property var pickerState: root.model.askPicker
+    readonly property var pickerState: root.model.mentions.picker
     // The ask whose sheet is shown, and which sheet.
     property string openedAsk: ""
     property int openedSheet: ProjectAskViewModel.NoSheet
@@ -41,7 +41,7 @@ Item {
 
     // Jumps to the latest line of an ask and highlights it for 1.6 s; false when the chat has none.
     function showAskLine(askId) {
-        const id = root.model.messageIdForAsk(askId)
+        const id = root.model.asks.messageIdFor(askId)
         const row = root.model.rowOfMessage(id)
         if (row < 0)
             return false
@@ -113,7 +113,7 @@ Item {
             Item {
                 id: pinsButton
                 objectName: "askPinsButton"
-                visible: root.model.hasPinnedAsks
+                visible: root.model.asks.hasPinned
                 width: visible ? 28 : 0
                 height: 28
                 Accessible.role: Accessible.Button
@@ -354,8 +354,8 @@ Item {
                 x: 16
                 width: parent.width - 32
                 height: visible ? implicitHeight : 0
-                options: root.model.mentionRows
-                selected: Math.min(root.model.mentionOptions.length - 1, root.model.mentionIndex)
+                options: root.model.mentions.mentionRows
+                selected: Math.min(root.model.mentionOptions.length - 1, root.model.mentions.index)
                 onPick: memberId => root.model.chooseMentionById(memberId)
             }
             ProjectAgentIntroCard {
@@ -555,7 +555,7 @@ Item {
         width: Math.min(root.width - 40, 400)
         height: Math.min(root.height - 40, implicitHeight)
         label: root.pickerState.label ?? ""
-        candidates: root.model.pickerRows
+        candidates: root.model.mentions.pickerRows
         onPick: memberId => root.model.pickTeammateById(memberId)
         onAskTovrin: root.model.askTovrinInstead()
         onClose: root.model.closePicker()

@@ -36,8 +36,8 @@ MacSheet {
                 objectName: "pickerSearch"
                 Layout.fillWidth: true
                 prompt: "Find a meeting"
-                text: sheet.model.pickerQuery
-                onTextChanged: sheet.model.pickerQuery = text
+                text: sheet.model.picker.query
+                onTextChanged: sheet.model.picker.query = text
             }
             AbstractButton {
                 id: refresh
@@ -84,7 +84,7 @@ MacSheet {
                 bottomMargin: 8
                 leftMargin: 14
                 rightMargin: 14
-                model: sheet.model.pickerRows
+                model: sheet.model.picker.rows
                 ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
                 delegate: MacRow {
                     id: pickerRow

@@ -122,9 +122,9 @@ Item {
                         SessionHeaderShareButton {
                             id: shareButton
                             visible: root.model.showsShareButton
-                            count: root.model.sharePeople.length
+                            count: root.model.sharing.people.length
                             isLecture: root.model.isLecture
-                            onClicked: root.model.beginSessionInvite()
+                            onClicked: root.model.sharing.beginInvite()
                         }
                         Item {
                             implicitWidth: 30
@@ -323,7 +323,7 @@ Item {
         SessionOverviewContent {
             sessionId: root.model.sessionId // qmllint disable unqualified
             sessionStore: root.model.sessionStore // qmllint disable unqualified
-            retrying: root.model.retryingNotes // qmllint disable unqualified
+            retrying: root.model.notes.retrying // qmllint disable unqualified
             canRetry: root.model.offersNotesRetry // qmllint disable unqualified
             onRetryRequested: root.model.retryNotes() // qmllint disable unqualified
         }
@@ -371,7 +371,7 @@ Item {
     MacSheetLayer {
         id: sheetLayer
         host: root
-        shown: root.model.showSessionInfo || root.model.showSessionInvite || root.model.deleteSheet !== null
+        shown: root.model.showSessionInfo || root.model.sharing.showInvite || root.model.deleteSheet !== null
     }
     SessionInfoSheet {
         parent: sheetLayer
@@ -387,22 +387,22 @@ Item {
     SessionInviteSheet {
         parent: sheetLayer
         objectName: "sessionInviteSheet"
-        visible: root.model.showSessionInvite
+        visible: root.model.sharing.showInvite
         anchors.centerIn: parent
         width: 480
         height: 420
-        email: root.model.inviteEmail
-        onEmailChanged: if (root.model.inviteEmail !== email) root.model.inviteEmail = email
-        message: root.model.inviteMessage
-        isBusy: root.model.isInvitingSession
-        limit: root.model.inviteLimit
-        people: root.model.sharePeople
-        peopleLoaded: root.model.sharePeopleLoaded
-        peopleError: root.model.sharePeopleError
-        removingEmail: root.model.removingShareEmail
-        onSubmit: root.model.submitInvite()
-        onRemove: function (email) { root.model.removeShare(email) }
-        onCancel: root.model.cancelInvite()
+        email: root.model.sharing.inviteEmail
+        onEmailChanged: if (root.model.sharing.inviteEmail !== email) root.model.sharing.inviteEmail = email
+        message: root.model.sharing.message
+        isBusy: root.model.sharing.isInviting
+        limit: root.model.sharing.inviteLimit
+        people: root.model.sharing.people
+        peopleLoaded: root.model.sharing.peopleLoaded
+        peopleError: root.model.sharing.peopleError
+        removingEmail: root.model.sharing.removingEmail
+        onSubmit: root.model.sharing.submitInvite()
+        onRemove: function (email) { root.model.sharing.removeShare(email) }
+        onCancel: root.model.sharing.cancelInvite()
     }
     Loader {
         parent: sheetLayer
