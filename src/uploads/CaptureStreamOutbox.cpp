@@ -373,12 +373,6 @@ QJsonObject chunkOf(const CaptureStreamOutbox::Part &part)
     };
 }
 
-QJsonObject objectOf(const QByteArray &body)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    return document.isObject() ? document.object() : QJsonObject{};
-}
-
 // Clears a flag on every way out of a coroutine.
 struct FlagReset
 {
@@ -445,7 +439,7 @@ QJsonObject CaptureStreamOutbox::body(const QString &action, const QJsonObject &
     return object;
 }
 
-QCoro::Task<QJsonObject> CaptureStreamOutbox::post(QString action, QJsonObject chunk, AccountGrant grant)
+QCoro::Task<HTTPReply> CaptureStreamOutbox::post(QString action, QJsonObject chunk, AccountGrant grant)
 {
     const HTTPRequest request = CaptureCalls::recordingChunksRequest(
         m_baseURL, QJsonDocument(body(action, chunk)).toJson(QJsonDocument::Compact), grant);
@@ -454,7 +448,7 @@ QCoro::Task<QJsonObject> CaptureStreamOutbox::post(QString action, QJsonObject c
     const HTTPReply reply = co_await HTTPSend::send(m_session, request);
     const auto refused = CaptureStreamReplies::refusal(reply);
     if (!refused)
-        co_return objectOf(reply.body);
+        co_return reply;
 
     m_serverRetryAfter = refused->retryAfter;
     if (action == QLatin1String("cancel"))
@@ -470,13 +464,12 @@ QCoro::Task<QJsonObject> CaptureStreamOutbox::post(QString action, QJsonObject c
 QCoro::Task<> CaptureStreamOutbox::send(AccountGrant grant)
 {
     if (!m_state.opened) {
-        const QJsonObject reply = co_await post(QStringLiteral("begin"), QJsonObject{}, grant);
-        const QJsonValue seconds = reply.value(QStringLiteral("chunkSeconds"));
-        const double value = seconds.toDouble();
-        if (!seconds.isDouble() || !std::isfinite(value) || std::floor(value) != value || value <= 0 || value > 86400)
+        const HTTPReply opened = co_await post(QStringLiteral("begin"), QJsonObject{}, grant);
+        const auto seconds = CaptureStreamReplies::chunkSeconds(opened);
+        if (!seconds)
             throw Failure::incomplete();
-        changeState([value](State &state) {
-            state.chunkSeconds = qint64(value);
+        changeState([value = *seconds](State &state) {
+            state.chunkSeconds = value;
             state.opened = true;
         });
     }
@@ -489,14 +482,12 @@ QCoro::Task<> CaptureStreamOutbox::send(AccountGrant grant)
             throw Failure::incomplete();
         const Part part = m_state.parts[i];
         const QJsonObject chunk = chunkOf(part);
-        const QJsonObject ticket = co_await post(QStringLiteral("ticket"), chunk, grant);
-        const QJsonValue uploadValue = ticket.value(QStringLiteral("uploadUrl"));
-        const QUrl uploadURL(uploadValue.toString(), QUrl::StrictMode);
-        const QString scheme = uploadURL.scheme().toLower();
-        if (!uploadValue.isString() || !uploadURL.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        const HTTPReply ticket = co_await post(QStringLiteral("ticket"), chunk, grant);
+        const auto uploadURL = CaptureStreamReplies::uploadURL(ticket);
+        if (!uploadURL)
             throw Failure::incomplete();
 
-        const HTTPRequest put = CaptureCalls::storagePut(uploadURL, part.contentType, 180'000);
+        const HTTPRequest put = CaptureCalls::storagePut(*uploadURL, part.contentType, 180'000);
         if (!m_session)
             throw NativeURLError(NativeURLError::cancelled);
         HTTPSend::Options file;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/api/AccountCalls.h"
+#include "backend/api/HTTPSend.h"
 #include "platform/TovrinError.h"
 
 #include <QByteArray>
@@ -142,7 +143,7 @@ private:
     QDateTime now() const;
 
     QJsonObject body(const QString &action, const QJsonObject &chunk) const;
-    QCoro::Task<QJsonObject> post(QString action, QJsonObject chunk, AccountGrant grant);
+    QCoro::Task<HTTPReply> post(QString action, QJsonObject chunk, AccountGrant grant);
     QCoro::Task<> send(AccountGrant grant);
     QCoro::Task<> runPump(AccountGrant grant);
     QCoro::Task<> waitForStaging();

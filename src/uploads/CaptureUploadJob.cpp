@@ -15,6 +15,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 using TovrinNativeCaptureAPI::StatusPayload;
 
 namespace {
@@ -39,10 +41,79 @@ QString kindName(const NativeCaptureUploadJob &job)
 
 } // namespace
 
-CaptureUploadJob::CaptureUploadJob(Queue &queue, Parts parts)
-    : m_queue(queue)
+CaptureUploadJob::CaptureUploadJob(QString captureId, Queue &queue, Parts parts, QObject *parent)
+    : QObject(parent)
+    , m_captureId(std::move(captureId))
+    , m_queue(queue)
     , m_parts(std::move(parts))
 {
+}
+
+std::shared_ptr<void> CaptureUploadJob::takeUp()
+{
+    if (m_taken)
+        return nullptr;
+    m_taken = true;
+    // The capture stays taken until the continuation that took it ends.
+    struct Taken
+    {
+        QPointer<CaptureUploadJob> job;
+        ~Taken()
+        {
+            if (job)
+                job->m_taken = false;
+        }
+    };
+    auto taken = std::make_shared<Taken>();
+    taken->job = this;
+    return taken;
+}
+
+void CaptureUploadJob::start(const NativeCaptureUploadJob &job, const HTTPRequest &request)
+{
+    std::optional<QString> audio;
+    try {
+        m_parts.jobs.saveJob(job);
+        audio = m_parts.jobs.fileURL(job);
+        if (!audio)
+            throw NativeCaptureError::server(QStringLiteral("The upload queue folder could not be made."));
+    } catch (...) {
+        m_parts.jobs.deleteJob(m_captureId);
+        finish(std::current_exception(), job, false);
+        return;
+    }
+    m_queue.startTransfer(job, request, *audio, std::nullopt);
+    m_queue.publish(NativeCaptureUploadStatus::uploading(0), job);
+}
+
+void CaptureUploadJob::cancel()
+{
+    const auto job = m_active ? m_active : m_parts.jobs.readJob(m_captureId);
+    if (!job)
+        return;
+    m_queue.dropJob(m_captureId, job->uploadFileName);
+    m_parts.jobs.deleteJob(m_captureId);
+    if (job->location == NativeCaptureUploadJob::Location::staged) {
+        if (const auto audio = m_parts.jobs.fileURL(*job))
+            QFile::remove(*audio);
+    }
+    // Nothing more of a cancelled capture goes to the server.
+    m_queue.cancelTransfer(m_captureId);
+    emit finished(std::make_exception_ptr(NativeURLError(NativeURLError::cancelled)));
+}
+
+void CaptureUploadJob::transferProgress(qint64 sent, qint64 total)
+{
+    if (total < 1 || !m_active)
+        return;
+    const NativeCaptureUploadJob &job = *m_active;
+    double fraction = std::min(double(sent) / double(total), 1.0);
+    // A resumable piece counts within the whole file.
+    if (job.tusEndpoint) {
+        const double whole = job.tusTotal ? double(std::max<qint64>(*job.tusTotal, 1)) : 1.0;
+        fraction = std::min(double(job.tusOffset.value_or(0) + sent) / whole, 1.0);
+    }
+    emit progressed(fraction);
 }
 
 QCoro::Task<bool> CaptureUploadJob::prepareResend(NativeCaptureUploadJob &job, HTTPRequest &request, QString &file,
@@ -71,18 +142,17 @@ QCoro::Task<bool> CaptureUploadJob::prepareResend(NativeCaptureUploadJob &job, H
     }
 }
 
-QCoro::Task<> CaptureUploadJob::deliver(NativeCaptureTransferOutcome transfer, QString captureId)
+QCoro::Task<> CaptureUploadJob::deliver(NativeCaptureTransferOutcome transfer)
 {
     const std::weak_ptr<bool> self = m_alive;
+    const QString captureId = m_captureId;
     const NativeCaptureUploadOutcome outcome = transfer.reply;
-    const auto active = m_queue.activeJob(captureId);
-    const QString activeName = active ? active->uploadFileName : QString();
+    const QString activeName = m_active ? m_active->uploadFileName : QString();
     m_queue.dropJob(captureId, activeName);
 
     auto loaded = m_parts.jobs.readJob(captureId);
     if (!loaded) {
-        finish(captureId, std::make_exception_ptr(NativeCaptureError::invalidResponse()),
-                                  std::nullopt, false);
+        finish(std::make_exception_ptr(NativeCaptureError::invalidResponse()), std::nullopt, false);
         co_return;
     }
     NativeCaptureUploadJob job = *loaded;
@@ -163,7 +233,7 @@ QCoro::Task<> CaptureUploadJob::deliver(NativeCaptureTransferOutcome transfer, Q
             if (!belongsToCurrentAccount(job) || deleted
                 || !(co_await prepareResend(job, request, file, true))) {
                 if (!self.expired())
-                    finish(captureId, result, job, true);
+                    finish(result, job, true);
                 co_return;
             }
             if (self.expired())
@@ -184,7 +254,7 @@ QCoro::Task<> CaptureUploadJob::deliver(NativeCaptureTransferOutcome transfer, Q
     } else if (const auto audio = m_parts.jobs.fileURL(job)) {
         QFile::remove(*audio);
     }
-    finish(captureId, result, job, false);
+    finish(result, job, false);
 }
 
 QCoro::Task<> CaptureUploadJob::sendNextPiece(NativeCaptureUploadJob job)
@@ -360,14 +430,14 @@ QCoro::Task<> CaptureUploadJob::continueAfterUpload(NativeCaptureUploadJob given
     const QString id = given.captureId;
     // One continuation of a capture at a time: overlapping restore passes and scheduled resumes
     // reach the same job while the first waits for its token.
-    const auto mark = m_queue.takeUp(id);
+    const auto mark = takeUp();
     if (!mark)
         co_return;
     const auto loaded = m_parts.jobs.readJob(id);
     if (!loaded || m_parts.services.isDeleted(id)) {
         m_queue.dropJob(id, given.uploadFileName);
         m_parts.jobs.deleteJob(id);
-        m_parts.waiters.release(id, std::make_exception_ptr(NativeURLError(NativeURLError::cancelled)));
+        emit finished(std::make_exception_ptr(NativeURLError(NativeURLError::cancelled)));
         co_return;
     }
     NativeCaptureUploadJob job = *loaded;
@@ -391,7 +461,7 @@ QCoro::Task<> CaptureUploadJob::continueAfterUpload(NativeCaptureUploadJob given
         m_queue.bookResume(job);
         co_return;
     }
-    m_queue.markActive(job);
+    m_active = job;
     m_queue.publish(NativeCaptureUploadStatus::processing(), job, false);
     if (!job.phase || *job.phase == NativeCaptureUploadJob::Phase::uploading)
         co_return;
@@ -423,7 +493,7 @@ QCoro::Task<> CaptureUploadJob::continueAfterUpload(NativeCaptureUploadJob given
         m_parts.jobs.trySaveJob(job);
         if (reply.showsSession && m_parts.services.upsertPlaceholder)
             m_parts.services.upsertPlaceholder(NativeSessionRecord::placeholder(job, QString()));
-        m_queue.markActive(job);
+        m_active = job;
         m_queue.pollJob(job, token);
         break;
     case Kind::saved:
@@ -535,14 +605,15 @@ void CaptureUploadJob::finishDirect(const NativeCaptureUploadJob &job, const Out
         if (const auto audio = m_parts.jobs.fileURL(job))
             QFile::remove(*audio);
     }
-    finish(job.captureId, outcome, job, false);
+    finish(outcome, job, false);
 }
 
-void CaptureUploadJob::finish(const QString &captureId, const Outcome &outcome,
-                                   const std::optional<NativeCaptureUploadJob> &job, bool keptForResend)
+void CaptureUploadJob::finish(const Outcome &outcome, const std::optional<NativeCaptureUploadJob> &job,
+                              bool keptForResend)
 {
+    const QString captureId = m_captureId;
     const bool someoneWaited = m_parts.waiters.isWaitedFor(captureId);
-    m_parts.waiters.release(captureId, outcome);
+    emit finished(outcome);
     if (!job)
         return;
     // A job of another account: its owner hears of it at the next sign-in, nobody else.

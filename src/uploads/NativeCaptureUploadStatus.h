@@ -1,11 +1,9 @@
 #pragma once
 
+#include "backend/capture/CaptureReplies.h"
 #include "backend/models/NativeCapturePurpose.h"
 #include "backend/models/NativeCaptureUploadJob.h"
 
-#include <QDateTime>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QString>
 
 #include <optional>
@@ -33,26 +31,6 @@ struct NativeCaptureUploadStatus
 // The fixed steps of a capture's progress strip.
 enum class NativeCaptureStep { upload = 0, transcribe = 1, generate = 2, save = 3 };
 std::optional<NativeCaptureStep> nativeCaptureStep(int rawValue);
-
-// Live figures of the backend's processing, read from a job reply.
-struct NativeProcessingLive
-{
-    int completedParts = 0;
-    int totalParts = 0;
-    bool wholeFile = false;
-    std::optional<QDateTime> heartbeatAt;
-    std::optional<QDateTime> resumeAt;
-    QString resumeReason;
-    int attempt = 0;
-    std::optional<QDateTime> transcribingSince;
-
-    bool operator==(const NativeProcessingLive &) const = default;
-
-    // Nothing unless the payload's "processing" is an object.
-    static std::optional<NativeProcessingLive> fromPayload(const QJsonObject &payload);
-    // A non-empty internet date-time, with or without fractional seconds.
-    static std::optional<QDateTime> date(const QJsonValue &value);
-};
 
 // Everything a capture's progress card shows.
 struct NativeCaptureProgress

@@ -37,7 +37,6 @@ NativeCaptureUploader::NativeCaptureUploader(QString directory, Clock &clock, Ne
     , m_requests(m_jobs, clock, account, m_services.progressive, m_session)
     , m_poller(jobPollerServices())
     , m_transfers(m_session, transferServices())
-    , m_steps(*this, CaptureUploadJob::Parts{m_jobs, m_requests, m_waiters, m_services, clock, account, m_session})
     , m_stagePoller(stagePollerServices())
     , m_probe(probeServices())
 {
@@ -60,7 +59,65 @@ NativeCaptureUploader::NativeCaptureUploader(QString directory, Clock &clock, Ne
     }
 }
 
-NativeCaptureUploader::~NativeCaptureUploader() = default;
+// The jobs go first: none outlives the parts it works with.
+NativeCaptureUploader::~NativeCaptureUploader()
+{
+    const auto captures = m_captures.values();
+    m_captures.clear();
+    qDeleteAll(captures);
+}
+
+CaptureUploadJob &NativeCaptureUploader::jobFor(const QString &captureId)
+{
+    if (auto *known = m_captures.value(captureId))
+        return *known;
+    auto *job = new CaptureUploadJob(
+        captureId, *this,
+        CaptureUploadJob::Parts{m_jobs, m_requests, m_waiters, m_services, m_clock, m_account, m_session}, this);
+    connect(job, &CaptureUploadJob::progressed, this, [this, job](double fraction) {
+        if (const auto record = job->activeRecord())
+            setStatus(fraction >= 1 ? NativeCaptureUploadStatus::processing()
+                                    : NativeCaptureUploadStatus::uploading(fraction),
+                      *record);
+    });
+    connect(job, &CaptureUploadJob::finished, this, [this, job](const CaptureUploadJob::Outcome &outcome) {
+        m_waiters.release(job->captureId(), outcome);
+        retire(job);
+    });
+    m_captures.insert(captureId, job);
+    return *job;
+}
+
+void NativeCaptureUploader::retire(CaptureUploadJob *job)
+{
+    if (m_captures.value(job->captureId()) == job)
+        m_captures.remove(job->captureId());
+    job->retire();
+    // It may be the one telling its end right now.
+    job->deleteLater();
+}
+
+std::optional<NativeCaptureUploadJob> NativeCaptureUploader::activeJob(const QString &captureId) const
+{
+    const auto *job = findJob(captureId);
+    return job ? job->activeRecord() : std::nullopt;
+}
+
+QList<NativeCaptureUploadJob> NativeCaptureUploader::activeJobs() const
+{
+    QList<NativeCaptureUploadJob> records;
+    for (const auto *job : m_captures) {
+        if (const auto record = job->activeRecord())
+            records.append(*record);
+    }
+    return records;
+}
+
+bool NativeCaptureUploader::isTaken(const QString &captureId) const
+{
+    const auto *job = findJob(captureId);
+    return job && job->isTaken();
+}
 
 QString NativeCaptureUploader::standardDirectory()
 {
@@ -153,7 +210,7 @@ void NativeCaptureUploader::connectivityChanged(bool online)
     m_isOnline = online;
     if (wasOnline != online)
         emit onlineChanged();
-    const auto jobs = m_activeJobs.values();
+    const auto jobs = activeJobs();
     for (const auto &job : jobs) {
         if (online) {
             const auto it = m_statuses.constFind(job.uploadFileName);
@@ -169,10 +226,8 @@ void NativeCaptureUploader::connectivityChanged(bool online)
 
 std::optional<NativeCaptureProgress> NativeCaptureUploader::progress(const QString &captureId) const
 {
-    std::optional<NativeCaptureUploadJob> job;
-    if (m_activeJobs.contains(captureId))
-        job = m_activeJobs.value(captureId);
-    else
+    auto job = activeJob(captureId);
+    if (!job)
         job = m_jobs.readJob(captureId);
     if (!job)
         return std::nullopt;
@@ -226,7 +281,8 @@ void NativeCaptureUploader::dropJob(const QString &captureId, const QString &upl
         emit serverStagesChanged();
     if (m_serverLive.remove(captureId))
         emit serverLiveChanged();
-    m_activeJobs.remove(captureId);
+    if (auto *job = findJob(captureId))
+        job->clearActive();
     if (!uploadFileName.isEmpty() && m_statuses.remove(uploadFileName))
         emit statusesChanged();
 }
@@ -245,12 +301,12 @@ QCoro::Task<> NativeCaptureUploader::restoreActiveJobs()
     QSet<QString> running;
     for (const QString &captureId : m_transfers.running()) {
         running.insert(captureId);
-        if (m_activeJobs.contains(captureId))
+        if (activeJob(captureId))
             continue;
         const auto job = m_jobs.readJob(captureId);
         if (!job)
             continue;
-        m_activeJobs.insert(job->captureId, *job);
+        jobFor(job->captureId).setActive(*job);
         setStatus(resumedStatus(*job), *job);
         if (job->authenticated && m_services.upsertPlaceholder)
             m_services.upsertPlaceholder(NativeSessionRecord::placeholder(*job, QString()));
@@ -267,7 +323,7 @@ QCoro::Task<> NativeCaptureUploader::resumeOrphanedJobs(QSet<QString> running)
         if (!self)
             co_return;
         const QString id = job.captureId;
-        if (running.contains(id) || m_activeJobs.contains(id) || m_resuming.contains(id))
+        if (running.contains(id) || activeJob(id) || isTaken(id))
             continue;
         if (!job.authenticated) {
             m_jobs.deleteJob(id);
@@ -290,7 +346,7 @@ QCoro::Task<> NativeCaptureUploader::resumeOrphanedJobs(QSet<QString> running)
                     m_services.markCaptureFailed(id, QStringLiteral("The recording file is no longer on this computer."));
             }
         } else if (!job.retryAfter || *job.retryAfter <= m_clock.now()) {
-            co_await m_steps.continueAfterUpload(job);
+            co_await jobFor(id).continueAfterUpload(job);
         } else {
             scheduleResume(id, m_clock.now().msecsTo(*job.retryAfter) / 1000.0);
         }
@@ -302,9 +358,9 @@ QCoro::Task<> NativeCaptureUploader::resumeSaved(NativeCaptureUploadJob job)
     QPointer<NativeCaptureUploader> self(this);
     const QString id = job.captureId;
     // A job being resumed counts as active for overlapping passes and scheduled resumes.
-    if (m_activeJobs.contains(id) || m_resuming.contains(id))
+    if (activeJob(id) || isTaken(id))
         co_return;
-    const auto mark = takeUp(id);
+    const auto mark = jobFor(id).takeUp();
 
     AccountGrant grant;
     try {
@@ -336,7 +392,7 @@ QCoro::Task<> NativeCaptureUploader::resumeSaved(NativeCaptureUploadJob job)
             co_return;
         // The storage's refusal ends the job: no later attempt would be answered otherwise.
         if (const auto refusal = NativeCaptureTransferRequests::storageRefusal(copy, std::current_exception())) {
-            m_steps.finishDirect(copy, std::make_exception_ptr(*refusal));
+            jobFor(id).finishDirect(copy, std::make_exception_ptr(*refusal));
             co_return;
         }
         m_waiters.release(id, std::make_exception_ptr(NativeCaptureError::queuedForUpload()));
@@ -394,20 +450,15 @@ void NativeCaptureUploader::bookResume(NativeCaptureUploadJob job)
 
 QCoro::Task<> NativeCaptureUploader::cancelUpload(QString captureId)
 {
-    std::optional<NativeCaptureUploadJob> job;
-    if (m_activeJobs.contains(captureId))
-        job = m_activeJobs.value(captureId);
-    else
-        job = m_jobs.readJob(captureId);
-    if (!job)
+    if (!activeJob(captureId) && !m_jobs.readJob(captureId))
         co_return;
-    co_await cancel(job->uploadFileName, *job);
+    jobFor(captureId).cancel();
 }
 
 QCoro::Task<> NativeCaptureUploader::cancelUploadForFileName(QString fileName)
 {
     std::optional<NativeCaptureUploadJob> job;
-    for (const auto &active : std::as_const(m_activeJobs)) {
+    for (const auto &active : activeJobs()) {
         if (active.uploadFileName == fileName) {
             job = active;
             break;
@@ -424,22 +475,7 @@ QCoro::Task<> NativeCaptureUploader::cancelUploadForFileName(QString fileName)
     }
     if (!job)
         co_return;
-    co_await cancel(fileName, *job);
-}
-
-QCoro::Task<> NativeCaptureUploader::cancel(QString fileName, NativeCaptureUploadJob job)
-{
-    const QString id = job.captureId;
-    dropJob(id, fileName);
-    m_jobs.deleteJob(id);
-    if (job.location == NativeCaptureUploadJob::Location::staged) {
-        if (const auto audio = m_jobs.fileURL(job))
-            QFile::remove(*audio);
-    }
-    // Nothing more of a cancelled capture goes to the server.
-    m_transfers.cancel(id);
-    m_waiters.release(id, std::make_exception_ptr(NativeURLError(NativeURLError::cancelled)));
-    co_return;
+    jobFor(job->captureId).cancel();
 }
 
 // ---- Enqueueing ---------------------------------------------------------------------------------
@@ -480,8 +516,8 @@ QCoro::Task<NativeCaptureResult> NativeCaptureUploader::upload(NativeCaptureUplo
         && (*saved->phase == NativeCaptureUploadJob::Phase::completing
             || *saved->phase == NativeCaptureUploadJob::Phase::processing)) {
         auto waiting = m_waiters.wait(saved->captureId);
-        if (!m_activeJobs.contains(saved->captureId))
-            launch(m_steps.continueAfterUpload(*saved));
+        if (!activeJob(saved->captureId))
+            launch(jobFor(saved->captureId).continueAfterUpload(*saved));
         co_return co_await std::move(waiting);
     }
 
@@ -490,8 +526,8 @@ QCoro::Task<NativeCaptureResult> NativeCaptureUploader::upload(NativeCaptureUplo
         job.phase = NativeCaptureUploadJob::Phase::completing;
         m_jobs.saveJob(job);
         auto waiting = m_waiters.wait(job.captureId);
-        if (!m_activeJobs.contains(job.captureId))
-            launch(m_steps.continueAfterUpload(job));
+        if (!activeJob(job.captureId))
+            launch(jobFor(job.captureId).continueAfterUpload(job));
         NativeCaptureResult result = co_await std::move(waiting);
         co_return result;
     }
@@ -530,27 +566,15 @@ QCoro::Task<> NativeCaptureUploader::startIfNeeded(NativeCaptureUploadJob job, H
         co_return;
     if (m_transfers.isRunning(id)) {
         if (!m_isOnline) {
-            auto known = m_activeJobs.contains(id) ? std::optional(m_activeJobs.value(id)) : m_jobs.readJob(id);
+            auto known = activeJob(id) ? activeJob(id) : m_jobs.readJob(id);
             if (known) {
-                m_activeJobs.insert(id, *known);
+                jobFor(id).setActive(*known);
                 setStatus(NativeCaptureUploadStatus::waitingForNetwork(), *known);
             }
         }
         co_return;
     }
-    std::optional<QString> audio;
-    try {
-        m_jobs.saveJob(job);
-        audio = m_jobs.fileURL(job);
-        if (!audio)
-            throw NativeCaptureError::server(QStringLiteral("The upload queue folder could not be made."));
-    } catch (...) {
-        m_jobs.deleteJob(id);
-        m_steps.finish(id, std::current_exception(), job, false);
-        co_return;
-    }
-    startTransfer(job, request, *audio, std::nullopt);
-    setStatus(onlineOr(NativeCaptureUploadStatus::uploading(0)), job);
+    jobFor(id).start(job, request);
 }
 
 // The jobs of the signed-in account and the results kept for later.
@@ -581,37 +605,9 @@ void NativeCaptureUploader::keepResult(const NativeCaptureUploadJob &job, const 
     m_finishedResults.insert(finishedKey(job.ownerUserId.value_or(QString()), job.uploadFileName), result);
 }
 
-std::optional<NativeCaptureUploadJob> NativeCaptureUploader::activeJob(const QString &captureId) const
-{
-    const auto it = m_activeJobs.constFind(captureId);
-    return it == m_activeJobs.cend() ? std::nullopt : std::optional(*it);
-}
-
-std::shared_ptr<void> NativeCaptureUploader::takeUp(const QString &captureId)
-{
-    if (m_resuming.contains(captureId))
-        return nullptr;
-    m_resuming.insert(captureId);
-    // The capture stays taken until the continuation that took it ends.
-    struct Taken
-    {
-        QPointer<NativeCaptureUploader> queue;
-        QString id;
-        ~Taken()
-        {
-            if (queue)
-                queue->m_resuming.remove(id);
-        }
-    };
-    auto taken = std::make_shared<Taken>();
-    taken->queue = this;
-    taken->id = captureId;
-    return taken;
-}
-
 bool NativeCaptureUploader::isActive(const QString &captureId) const
 {
-    return m_activeJobs.contains(captureId) || m_jobs.readJob(captureId).has_value();
+    return activeJob(captureId).has_value() || m_jobs.readJob(captureId).has_value();
 }
 
 // ---- Server job polling -------------------------------------------------------------------------------
@@ -647,7 +643,8 @@ NativeCaptureJobPoller::Services NativeCaptureUploader::jobPollerServices()
         emit serverLiveChanged();
     };
     s.ended = [this](NativeCaptureUploadJob job, NativeCaptureJobPoller::Ending ending) {
-        return m_steps.jobPollEnded(std::move(job), std::move(ending));
+        const QString id = job.captureId;
+        return jobFor(id).jobPollEnded(std::move(job), std::move(ending));
     };
     return s;
 }
@@ -662,14 +659,15 @@ QCoro::Task<> NativeCaptureUploader::retryLater(NativeCaptureUploadJob job, QStr
     const double delay = NativeCaptureRetrySchedule::delayFor(attempt, serverDelay);
     job.retryAfter = m_clock.now().addMSecs(qint64(delay * 1000));
     job.authRetries = 0;
-    m_activeJobs.remove(job.captureId);
+    if (auto *known = findJob(job.captureId))
+        known->clearActive();
     try {
         m_jobs.saveJob(job);
     } catch (...) {
         const QString text = job.location == NativeCaptureUploadJob::Location::recordingInbox
                                  ? message + NativeCaptureTransferRequests::inboxKeptSentence()
                                  : message;
-        m_steps.finishDirect(job, std::make_exception_ptr(NativeCaptureError::server(text)));
+        jobFor(job.captureId).finishDirect(job, std::make_exception_ptr(NativeCaptureError::server(text)));
         co_return;
     }
     setStatus(onlineOr(NativeCaptureUploadStatus::retryingSoon()),
@@ -687,13 +685,13 @@ QCoro::Task<> NativeCaptureUploader::resumeAfter(QString captureId, double delay
     QPointer<NativeCaptureUploader> self(this);
     auto sleep = m_services.sleep;
     co_await sleep(std::max(delay, 1.0));
-    if (!self || m_activeJobs.contains(captureId) || m_resuming.contains(captureId))
+    if (!self || activeJob(captureId) || isTaken(captureId))
         co_return;
     const auto job = m_jobs.readJob(captureId);
     if (!job)
         co_return;
     if (job->phase == NativeCaptureUploadJob::Phase::completing || job->phase == NativeCaptureUploadJob::Phase::processing) {
-        co_await m_steps.continueAfterUpload(*job);
+        co_await jobFor(captureId).continueAfterUpload(*job);
         co_return;
     }
     if (!belongsToCurrentAccount(*job)
@@ -711,7 +709,7 @@ void NativeCaptureUploader::startTransfer(const NativeCaptureUploadJob &job, con
                                           const QString &fileURL, std::optional<QDateTime> earliest)
 {
     const QString body = job.tusChunkPath ? *job.tusChunkPath : fileURL;
-    m_activeJobs.insert(job.captureId, job);
+    jobFor(job.captureId).setActive(job);
     launch(m_transfers.send(job.captureId, request, body, earliest));
 }
 
@@ -739,10 +737,10 @@ NativeCaptureStagePoller::Services NativeCaptureUploader::stagePollerServices()
 NativeCaptureReachabilityProbe::Services NativeCaptureUploader::probeServices()
 {
     NativeCaptureReachabilityProbe::Services s;
-    s.hasJobs = [this] { return !m_activeJobs.isEmpty(); };
+    s.hasJobs = [this] { return !activeJobs().isEmpty(); };
     s.waitingForBytes = [this] {
         bool waiting = false;
-        for (const auto &job : std::as_const(m_activeJobs)) {
+        for (const auto &job : activeJobs()) {
             const auto it = m_statuses.constFind(job.uploadFileName);
             if (it != m_statuses.cend() && it->kind == NativeCaptureUploadStatus::Kind::uploading && it->progress <= 0)
                 waiting = true;
@@ -769,27 +767,12 @@ NativeCaptureTransfers::Services NativeCaptureUploader::transferServices()
     s.renewDelayed = [this](QString captureId, HTTPRequest request) {
         return m_requests.renewedDelayedRequest(std::move(captureId), std::move(request));
     };
-    s.progress = [this](const QString &captureId, qint64 sent, qint64 total) { transferProgress(captureId, sent, total); };
+    s.progress = [this](const QString &captureId, qint64 sent, qint64 total) {
+        if (auto *job = findJob(captureId); job && m_isOnline)
+            job->transferProgress(sent, total);
+    };
     s.delivered = [this](NativeCaptureTransferOutcome outcome, QString captureId) {
-        return m_steps.deliver(std::move(outcome), std::move(captureId));
+        return jobFor(captureId).deliver(std::move(outcome));
     };
     return s;
-}
-
-void NativeCaptureUploader::transferProgress(const QString &captureId, qint64 sent, qint64 total)
-{
-    if (total < 1)
-        return;
-    const auto it = m_activeJobs.constFind(captureId);
-    if (it == m_activeJobs.cend() || !m_isOnline)
-        return;
-    const NativeCaptureUploadJob job = *it;
-    double fraction = std::min(double(sent) / double(total), 1.0);
-    // A resumable piece counts within the whole file.
-    if (job.tusEndpoint) {
-        const double whole = job.tusTotal ? double(std::max<qint64>(*job.tusTotal, 1)) : 1.0;
-        fraction = std::min(double(job.tusOffset.value_or(0) + sent) / whole, 1.0);
-    }
-    setStatus(fraction >= 1 ? NativeCaptureUploadStatus::processing() : NativeCaptureUploadStatus::uploading(fraction),
-              job);
 }

@@ -122,10 +122,18 @@ signals:
     void serverLiveChanged();
 
 private:
-    // What the job's steps ask of the queue.
-    void markActive(const NativeCaptureUploadJob &job) override { m_activeJobs.insert(job.captureId, job); }
-    std::optional<NativeCaptureUploadJob> activeJob(const QString &captureId) const override;
-    std::shared_ptr<void> takeUp(const QString &captureId) override;
+    // One job object per capture the queue took up, made when it is first needed and let go
+    // once the capture's upload ends or is called off.
+    CaptureUploadJob &jobFor(const QString &captureId);
+    CaptureUploadJob *findJob(const QString &captureId) const { return m_captures.value(captureId); }
+    void retire(CaptureUploadJob *job);
+    // The record of a capture under way in this process.
+    std::optional<NativeCaptureUploadJob> activeJob(const QString &captureId) const;
+    QList<NativeCaptureUploadJob> activeJobs() const;
+    // A continuation of the capture runs.
+    bool isTaken(const QString &captureId) const;
+
+    // What the jobs ask of the queue.
     void publish(const NativeCaptureUploadStatus &status, const NativeCaptureUploadJob &job,
                  bool whileOnline) override
     {
@@ -149,7 +157,6 @@ private:
     QCoro::Task<> resumeSaved(NativeCaptureUploadJob job) override;
     void bookResume(NativeCaptureUploadJob job) override;
     void dropJob(const QString &captureId, const QString &uploadFileName) override;
-    QCoro::Task<> cancel(QString fileName, NativeCaptureUploadJob job);
 
     // Enqueueing
     QCoro::Task<> startIfNeeded(NativeCaptureUploadJob job, HTTPRequest request);
@@ -167,8 +174,8 @@ private:
     // Transfers
     void startTransfer(const NativeCaptureUploadJob &job, const HTTPRequest &request, const QString &fileURL,
                        std::optional<QDateTime> earliest) override;
+    void cancelTransfer(const QString &captureId) override { m_transfers.cancel(captureId); }
     NativeCaptureTransfers::Services transferServices();
-    void transferProgress(const QString &captureId, qint64 sent, qint64 total);
 
     void launch(QCoro::Task<> task);
 
@@ -181,7 +188,6 @@ private:
     NativeCaptureTransferRequests m_requests;
     NativeCaptureJobPoller m_poller;
     NativeCaptureTransfers m_transfers;
-    CaptureUploadJob m_steps;
     NativeCaptureStagePoller m_stagePoller;
     NativeCaptureReachabilityProbe m_probe;
 
@@ -189,8 +195,7 @@ private:
     bool m_isOnline = true;
     QMap<QString, NativeCaptureServerStage> m_serverStages;
     QMap<QString, NativeProcessingLive> m_serverLive;
-    QHash<QString, NativeCaptureUploadJob> m_activeJobs;
-    QSet<QString> m_resuming;
+    QHash<QString, CaptureUploadJob *> m_captures;
     NativeCaptureWaiters m_waiters;
     // Results that finished while nobody waited, by owner and file name.
     QHash<QString, NativeCaptureResult> m_finishedResults;

@@ -95,6 +95,7 @@ class TestCaptureUploadJob : public QObject
 private slots:
     void endings_data();
     void endings();
+    void cancelMidTransferKeepsTheRecording();
     void eachRoadKeepsItsOwnRetryTable();
 };
 
@@ -245,6 +246,66 @@ void TestCaptureUploadJob::endings()
     QCOMPARE(services.removedInbox, fromInbox && saved ? QStringList{uploadFileName} : QStringList());
     QVERIFY(QFile::exists(audio));
     QVERIFY(!QFile::exists(uploader->jobs().filesDirectory() + QLatin1Char('/') + uploadFileName) || fromInbox);
+}
+
+// An in-window recording called off while its audio is on the way: the caller hears it once,
+// nothing more reaches the server or the session list, and the recording stays on disk.
+void TestCaptureUploadJob::cancelMidTransferKeepsTheRecording()
+{
+    FakeServer server;
+    FakeServer storage;
+    const BundleKeys keys(server.baseUrl());
+    server.on("POST", QStringLiteral("/api/uploads/begin"))
+        .reply(FakeReply::json(QJsonObject{{"uploadUrl", storage.url(QStringLiteral("/put")).toString()},
+                                           {"path", "me/talk.wav"}}));
+    auto gate = std::make_shared<ReplyGate>();
+    auto &put = storage.on("PUT", QStringLiteral("/put"));
+    put.reply(FakeReply::withStatus(200).heldBy(gate));
+    server.on("POST", QStringLiteral("/api/uploads/complete")).reply(FakeReply::json(savedReply));
+
+    QTemporaryDir dir;
+    Services services;
+    services.inbox = dir.filePath(QStringLiteral("inbox"));
+    QVERIFY(QDir().mkpath(services.inbox));
+    const QString audio = services.inbox + QStringLiteral("/talk.wav");
+    {
+        QFile file(audio);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'a'));
+    }
+    NativeCaptureUploader uploader(dir.filePath(QStringLiteral("CaptureUploads")), Clock::shared(), nullptr,
+                                   &services.account, services.make());
+    NativeCaptureUploadJob job;
+    job.captureId = QStringLiteral("cancelledrecording").leftJustified(32, QLatin1Char('0'));
+    job.fileName = QStringLiteral("talk.wav");
+    job.mimeType = QStringLiteral("audio/wav");
+    job.title = QStringLiteral("Weekly sync");
+    job.durationMs = 61000;
+    job.authenticated = true;
+    job.createdAt = QDateTime::currentDateTimeUtc().addSecs(-60);
+    job.ownerUserId = QStringLiteral("me");
+
+    QStringList heard;
+    Tasks::launch<NativeCaptureResult>(uploader.upload(job, audio, AccountCalls::grantOf(QStringLiteral("token"))),
+                                       &uploader, [&](NativeCaptureResult) { heard.append(QStringLiteral("saved")); },
+                                       [&](const QString &message) { heard.append(message); });
+    QVERIFY(waitUntil([&] { return put.hits() == 1; }));
+    waitTask(uploader.cancelUpload(job.captureId));
+    // The caller hears of it, and the audio's connection goes at once.
+    QVERIFY(waitUntil([&] { return !heard.isEmpty(); }));
+    QVERIFY(waitUntil([&] { return storage.openConnections() == 0; }));
+    gate->open();
+    // A later look finds the job gone for good: no second answer, no completion call.
+    waitTask(uploader.restoreActiveJobs());
+    QCOMPARE(heard.size(), 1);
+    QVERIFY(heard.first() != QStringLiteral("saved"));
+    QVERIFY(!uploader.isActive(job.captureId));
+    QVERIFY(uploader.statuses().isEmpty());
+    QVERIFY(server.requestsTo("POST", QStringLiteral("/api/uploads/complete")).isEmpty());
+    QVERIFY(services.captures.isEmpty());
+    QVERIFY(services.failures.isEmpty());
+    QVERIFY(services.removedInbox.isEmpty());
+    QVERIFY(QFile::exists(audio));
 }
 
 // The save queue and the capture upload queue wait the same way before an attempt, but each

@@ -2,8 +2,64 @@
 
 #include "CaptureRetryRules.h"
 #include "backend/api/TovrinNativeCaptureAPICapture.h"
+#include "backend/models/NativeLenientReaders.h"
 
 #include <QJsonValue>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Any JSON number, cut toward zero; anything else is 0.
+int wholeNumber(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return 0;
+    const double number = std::trunc(value.toDouble());
+    if (!std::isfinite(number))
+        return 0;
+    if (number >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (number <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(number);
+}
+
+} // namespace
+
+std::optional<QDateTime> NativeProcessingLive::date(const QJsonValue &value)
+{
+    if (!value.isString() || value.toString().isEmpty())
+        return std::nullopt;
+    const QDateTime parsed = nativeParseInternetDate(value.toString(), NativeFraction::Optional);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed;
+}
+
+std::optional<NativeProcessingLive> NativeProcessingLive::fromPayload(const QJsonObject &payload)
+{
+    const QJsonValue processingValue = payload.value(QLatin1String("processing"));
+    if (!processingValue.isObject())
+        return std::nullopt;
+    const QJsonObject processing = processingValue.toObject();
+    const QJsonValue liveValue = processing.value(QLatin1String("live"));
+    const QJsonObject live = liveValue.isObject() ? liveValue.toObject() : QJsonObject();
+
+    NativeProcessingLive figures;
+    figures.completedParts = wholeNumber(processing.value(QLatin1String("completedChunks")));
+    figures.totalParts = wholeNumber(processing.value(QLatin1String("totalChunks")));
+    const QJsonValue whole = live.value(QLatin1String("wholeFile"));
+    figures.wholeFile = whole.isBool() && whole.toBool();
+    figures.attempt = wholeNumber(live.value(QLatin1String("attempt")));
+    const QJsonValue reason = live.value(QLatin1String("resumeReason"));
+    figures.resumeReason = reason.isString() ? reason.toString() : QString();
+    figures.heartbeatAt = date(live.value(QLatin1String("heartbeatAt")));
+    figures.resumeAt = date(live.value(QLatin1String("resumeAt")));
+    figures.transcribingSince = date(live.value(QLatin1String("transcribingSince")));
+    return figures;
+}
 
 namespace CaptureReplies {
 

@@ -4,10 +4,32 @@
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "backend/models/NativeCaptureUploadJob.h"
 
+#include <QDateTime>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 
 #include <optional>
+
+// Live figures of the backend's processing, read from a job reply.
+struct NativeProcessingLive
+{
+    int completedParts = 0;
+    int totalParts = 0;
+    bool wholeFile = false;
+    std::optional<QDateTime> heartbeatAt;
+    std::optional<QDateTime> resumeAt;
+    QString resumeReason;
+    int attempt = 0;
+    std::optional<QDateTime> transcribingSince;
+
+    bool operator==(const NativeProcessingLive &) const = default;
+
+    // Nothing unless the payload's "processing" is an object.
+    static std::optional<NativeProcessingLive> fromPayload(const QJsonObject &payload);
+    // A non-empty internet date-time, with or without fractional seconds.
+    static std::optional<QDateTime> date(const QJsonValue &value);
+};
 
 // The capture upload queue's replies, read here into what they mean for the job; the queue and
 // its job compare no status and read no reply JSON.

@@ -18,6 +18,25 @@ QJsonObject objectOf(const QByteArray &body)
 
 } // namespace
 
+std::optional<qint64> chunkSeconds(const HTTPReply &reply)
+{
+    const QJsonValue seconds = objectOf(reply.body).value(QStringLiteral("chunkSeconds"));
+    const double value = seconds.toDouble();
+    if (!seconds.isDouble() || !std::isfinite(value) || std::floor(value) != value || value <= 0 || value > 86400)
+        return std::nullopt;
+    return qint64(value);
+}
+
+std::optional<QUrl> uploadURL(const HTTPReply &reply)
+{
+    const QJsonValue uploadValue = objectOf(reply.body).value(QStringLiteral("uploadUrl"));
+    const QUrl url(uploadValue.toString(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!uploadValue.isString() || !url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        return std::nullopt;
+    return url;
+}
+
 bool streamingEnabled(const HTTPReply &reply)
 {
     if (reply.status != 200)

@@ -3,6 +3,7 @@
 #include "backend/api/HTTPSend.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -22,6 +23,12 @@ struct Refusal
 };
 // Nothing when the server took the action.
 std::optional<Refusal> refusal(const HTTPReply &reply);
+
+// The length of a part the opened stream asks for, in whole seconds; nothing when the answer
+// names none that can be used.
+std::optional<qint64> chunkSeconds(const HTTPReply &reply);
+// Where a part's ticket says to put its audio; nothing unless it is an http(s) address.
+std::optional<QUrl> uploadURL(const HTTPReply &reply);
 
 // A withdrawal the server answered as already ended (the stream is gone).
 bool alreadyWithdrawn(int status);
