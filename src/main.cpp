@@ -255,6 +255,7 @@ int main(int argc, char *argv[])
     QQmlApplicationEngine engine;
     QmlImportPaths::set(engine, QCoreApplication::applicationDirPath() + QStringLiteral("/" TOVRIN_ONDEMAND_QML_RELATIVE));
     QmlWarmUp::dropFileSelector(engine);
+    FirstFrame::countLoads(engine);
     // No translations are shipped: without a language the engine does not search the resources
     // for them beside the window's file when it loads it.
     engine.setUiLanguage(QString());

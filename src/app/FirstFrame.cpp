@@ -263,16 +263,21 @@ public:
 
 namespace FirstFrame {
 
+void countLoads(QQmlEngine &engine)
+{
+    // Only when asked: the engine then hands it every address it resolves.
+    if (loadedFiles || !qEnvironmentVariableIsSet("TOVRIN_COUNT_FIRST_FRAME"))
+        return;
+    loadedFiles = new LoadedFiles;
+    engine.addUrlInterceptor(loadedFiles);
+}
+
 void watch(QQmlApplicationEngine &engine)
 {
     if (watching)
         return;
     watching = true;
-    // Only when asked: the engine then hands it every address it resolves.
-    if (qEnvironmentVariableIsSet("TOVRIN_COUNT_FIRST_FRAME")) {
-        loadedFiles = new LoadedFiles;
-        engine.addUrlInterceptor(loadedFiles);
-    }
+    countLoads(engine);
     qApp->installEventFilter(new ShowWatch);
     QTimer::singleShot(graceMs, qApp, runPending);
 }

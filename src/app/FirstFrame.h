@@ -5,6 +5,7 @@
 #include <functional>
 
 class QQmlApplicationEngine;
+class QQmlEngine;
 
 // The moments the main window puts its first frame on the screen, and the first frame that
 // holds its content: the screen its root view loads (the item of the loader named
@@ -29,6 +30,10 @@ namespace FirstFrame {
 
 // Watches the first window the engine creates. Call before engine.load().
 void watch(QQmlApplicationEngine &engine);
+
+// With TOVRIN_COUNT_FIRST_FRAME set, starts counting the QML files the engine loads (watch()
+// does too): called as the engine is made, the files its warm-up loads ahead count as well.
+void countLoads(QQmlEngine &engine);
 
 // Runs work once the content frame is shown (at once when it already was), on the event loop.
 // A window that never draws (hidden, failed) lets the work run after a short grace period.
