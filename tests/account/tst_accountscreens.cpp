@@ -237,6 +237,61 @@ private slots:
         QVERIFY(statusBottom <= legal->mapToScene(QPointF()).y());
     }
 
+    // Until the window's first frame is shown the welcome step makes its logo, heading and
+    // buttons only; the top bar and the legal line are made right after it, in the place and
+    // height the step kept for them: nothing else on the page moves or changes a pixel. At the
+    // column's full width (the window is never narrower than that) and at a narrower one.
+    void partsAfterTheFirstFrameComeWithoutAMove_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide") << QSize(620, 860);
+        QTest::newRow("narrow") << QSize(330, 700);
+    }
+    void partsAfterTheFirstFrameComeWithoutAMove()
+    {
+        QFETCH(QSize, size);
+        TovrinMotion::shared().setReduceMotion(true); // the entrance in place at once
+        auto &model = keep(new AccountAuthFlowModel(store()));
+        QVERIFY(screens.load(QStringLiteral("Tovrin.Account"), QStringLiteral("AccountAuthFlow"),
+                             {{QStringLiteral("model"), object(&model)}, {QStringLiteral("firstFramePending"), true}},
+                             size));
+        QVERIFY(!screens.find(QStringLiteral("topBarButton")));
+        QVERIFY(!inStep(QStringLiteral("termsLink")));
+        const auto place = [this](const QString &name) {
+            QQuickItem *item = inStep(name);
+            return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+        };
+        const QImage before = screens.grab();
+        const QRectF title = place(QStringLiteral("welcomeTitle"));
+        const QRectF buttons = place(QStringLiteral("providerButtons"));
+        const QRectF slot = place(QStringLiteral("legalLineSlot"));
+        const QRectF logo = logoRect();
+        QVERIFY(slot.height() > 0);
+
+        screens.root()->setProperty("firstFramePending", false);
+        QVERIFY(screens.find(QStringLiteral("topBarButton")));
+        QQuickItem *terms = inStep(QStringLiteral("termsLink"));
+        QVERIFY(terms);
+        const QImage after = screens.grab();
+        QVERIFY2(sameRect(place(QStringLiteral("legalLineSlot")), slot),
+                 qPrintable(QStringLiteral("kept %1 at %2, took %3 at %4").arg(slot.height()).arg(slot.y())
+                            .arg(place(QStringLiteral("legalLineSlot")).height()).arg(place(QStringLiteral("legalLineSlot")).y())));
+        QVERIFY(sameRect(place(QStringLiteral("welcomeTitle")), title));
+        QVERIFY(sameRect(place(QStringLiteral("providerButtons")), buttons));
+        QVERIFY(sameRect(logoRect(), logo));
+        QCOMPARE(terms->parentItem()->height(), slot.height());
+        // The legal line's own pixels are the only ones that changed.
+        QCOMPARE(after.size(), before.size());
+        const qreal ratio = screens.window()->devicePixelRatio();
+        const QRect line = QRectF(slot.topLeft() * ratio, slot.size() * ratio).toAlignedRect();
+        int changed = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                changed += !line.contains(x, y) && after.pixel(x, y) != before.pixel(x, y) ? 1 : 0;
+        QCOMPARE(changed, 0);
+        QVERIFY(after.copy(line) != before.copy(line));
+    }
+
     // The logo's rectangle in the window, and that of the place it stands at on a step.
     QRectF logoRect() const
     {

@@ -254,7 +254,7 @@ private slots:
                                       << QStringList{"AccountPageHost.qml", "AccountSignedInPage.qml", "HomeView.qml",
                                                      "AccountEmailForm.qml", "AccountForgotForm.qml",
                                                      "AccountSpinner.qml", "MacGateSheetPopup.qml",
-                                                     "MacTermsSheetPopup.qml", "SidebarPanel.qml"}
+                                                     "MacTermsSheetPopup.qml", "SidebarPanel.qml", "AccountStatusLine.qml"}
                                       << true;
         QTest::newRow("home") << true << "HomeView.qml"
                               << QStringList{"HomeCaptureDialogs.qml", "HomeSignInAlert.qml", "MacNotificationList.qml",
@@ -270,7 +270,8 @@ private slots:
                                              // Popups and tooltips, made when they first open.
                                              "MacLanguagePopover.qml", "MacContentLanguageMenu.qml",
                                              "MacNotificationPopover.qml", "MacPopoverBackground.qml",
-                                             "MacHoverTipLabel.qml", "TovrinLinkOpenerView.qml"}
+                                             "MacHoverTipLabel.qml", "TovrinLinkOpenerView.qml",
+                                             "SidebarDeletePopup.qml", "Popup.qml"}
                               << false;
     }
     void rootViewLoadsOnlyWhatItShows()

@@ -24,3 +24,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/sessionslist.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/idle.cmake)
 # The sessions page on screen, in its own file.
 include(${CMAKE_CURRENT_LIST_DIR}/sessionsscreen.cmake)
+# The first opening of what the home screen makes on demand, in its own file.
+include(${CMAKE_CURRENT_LIST_DIR}/firstopen.cmake)

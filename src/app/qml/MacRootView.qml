@@ -101,7 +101,8 @@ Item {
                 setSource(address, { navigator: AppServices.navigator, loadsInbox: root.bootstrap,
                                      model: homeModel })
             } else if (shownScreen === MacRootViewModel.SignIn) {
-                setSource(address, { account: AppServices.accountStore })
+                setSource(address, { account: AppServices.accountStore,
+                                     firstFramePending: AppServices.firstScreenPending })
             } else {
                 setSource(address)
             }
@@ -109,6 +110,15 @@ Item {
                 previousHomeModel.destroy()
         }
         Component { id: homeModelComponent; HomeViewModel {} }
+        // The sign-in page, told when the window's first frame with it is shown.
+        property Item signInView: null
+        onLoaded: signInView = shownScreen === MacRootViewModel.SignIn ? item as Item : null
+        Binding {
+            target: content.signInView
+            property: "firstFramePending"
+            value: AppServices.firstScreenPending
+            when: content.signInView !== null
+        }
         onScreenChanged: show()
         Component.onCompleted: show()
     }

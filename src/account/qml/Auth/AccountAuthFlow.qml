@@ -17,6 +17,10 @@ Item {
     // The logo plays its entrance only when the flow opens on the welcome step (a form's logo
     // stands still); taken once, when the flow is made.
     property bool logoEnters: root.model.stepName === "welcome"
+    // While the window's first frame is still to come, the welcome step shows its logo, its
+    // heading and its buttons only: the top bar (invisible there) and the legal line are made
+    // right after that frame, in the place and the height kept for them, so nothing moves.
+    property bool firstFramePending: false
 
     Rectangle {
         anchors.fill: parent
@@ -38,29 +42,34 @@ Item {
             id: column
             width: Math.min(440, scroller.width)
             x: (scroller.width - width) / 2
-            height: Math.max(scroller.height, topBar.height + 8 + stepHost.implicitHeight)
+            height: Math.max(scroller.height, topBarSlot.height + 8 + stepHost.implicitHeight)
 
             // Top bar: Back on the forms, an invisible Close on the welcome step.
-            AccountPressable {
-                id: topBar
-                objectName: "topBarButton"
+            OnDemandLoader {
+                id: topBarSlot
                 x: 24
                 y: 8
                 width: 38
                 height: 38
-                readonly property bool onWelcome: root.model.stepName === "welcome"
-                enabled: !onWelcome
-                opacity: onWelcome ? 0 : (down ? 0.85 : 1)
-                text: onWelcome ? "Close" : "Back"
-                Rectangle { anchors.fill: parent; radius: 19; color: TovrinColor.softChip }
-                TovrinIcon {
-                    anchors.centerIn: parent
-                    width: 15
-                    height: 15
-                    name: topBar.onWelcome ? "xmark" : "chevron.left"
-                    color: TovrinColor.text
+                active: false
+                wanted: !root.firstFramePending || root.model.stepName !== "welcome"
+                sourceComponent: AccountPressable {
+                    id: topBar
+                    objectName: "topBarButton"
+                    readonly property bool onWelcome: root.model.stepName === "welcome" // qmllint disable unqualified
+                    enabled: !onWelcome
+                    opacity: onWelcome ? 0 : (down ? 0.85 : 1)
+                    text: onWelcome ? "Close" : "Back"
+                    Rectangle { anchors.fill: parent; radius: 19; color: TovrinColor.softChip }
+                    TovrinIcon {
+                        anchors.centerIn: parent
+                        width: 15
+                        height: 15
+                        name: topBar.onWelcome ? "xmark" : "chevron.left"
+                        color: TovrinColor.text
+                    }
+                    onClicked: root.model.back() // qmllint disable unqualified
                 }
-                onClicked: root.model.back()
             }
 
             // The current step; the others are hidden. On a step change the new step scales up
@@ -70,7 +79,7 @@ Item {
                 id: stepHost
                 objectName: "authStep"
                 x: 24
-                y: topBar.y + topBar.height
+                y: topBarSlot.y + topBarSlot.height
                 width: column.width - 48
                 // Set on each step change (not bound to the model, so the step that leaves is
                 // still known when the new one is chosen).
@@ -281,9 +290,10 @@ Item {
                     OnDemandLoader {
                         id: statusLine
                         wanted: root.model.statusText !== ""
-                        readonly property AccountStatusLine shownLine: item as AccountStatusLine
-                        // Shown while its line is, and while the line fades out.
-                        visible: shownLine !== null && (shownLine.shown || shownLine.opacity > 0)
+                        // Shown while its line is, and while the line fades out. Its item is
+                        // read as an item: naming the line's own type would load its file with
+                        // the page.
+                        visible: item !== null && (root.model.statusText !== "" || (item as Item).opacity > 0)
                         Layout.fillWidth: true
                         Layout.topMargin: 14
                         address: "qrc:/Tovrin/Account/AccountStatusLine.qml"
@@ -306,10 +316,16 @@ Item {
                         address: "qrc:/Tovrin/Account/AccountContactSupport.qml"
                         properties: ({ model: root.model })
                     }
-                    AccountLegalLine {
+                    OnDemandLoader {
+                        id: legalLine
+                        objectName: "legalLineSlot"
+                        wanted: !root.firstFramePending
                         Layout.fillWidth: true
                         Layout.topMargin: 16
                         Layout.bottomMargin: 12
+                        // Until it is made, the height its lines will take.
+                        Layout.preferredHeight: item ? -1 : legalMetrics.heightAt(width)
+                        address: "qrc:/Tovrin/Account/AccountLegalLine.qml"
                     }
                 }
 
@@ -375,6 +391,29 @@ Item {
         } else {
             welcomeStep.titleIn = 1
             welcomeStep.buttonsIn = 1
+        }
+    }
+
+    // The legal line's height at a width, before it is made: its words wrapped as its text
+    // wraps them, in its font (the sentence as the line writes it, without its links' marks).
+    FontMetrics {
+        id: legalMetrics
+        font: TovrinFont.font(14, Font.Normal)
+        function heightAt(width: real): real {
+            const words = "By continuing you agree to the Terms and Privacy Policy.".split(" ")
+            let lines = 1
+            let line = ""
+            for (const word of words) {
+                const longer = line === "" ? word : line + " " + word
+                if (line !== "" && legalMetrics.advanceWidth(longer) > width) {
+                    ++lines
+                    line = word
+                } else {
+                    line = longer
+                }
+            }
+            // A text's lines stand on whole pixels.
+            return lines * Math.ceil(legalMetrics.lineSpacing)
         }
     }
 

@@ -9,6 +9,9 @@ Item {
     // The store the flow and the page work on.
     required property AccountStore account
     readonly property bool signedIn: account.isSignedIn
+    // Whether the window's first frame with this screen is still to come (the root view says so
+    // at start): the sign-in page makes what that frame does not need right after it.
+    property bool firstFramePending: false
     // The account page's Back: the host decides what it closes.
     signal back()
 
@@ -31,6 +34,7 @@ Item {
             NumberAnimation { duration: 300; easing.type: Easing.BezierSpline; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1] }
         }
         sourceComponent: AccountAuthFlow {
+            firstFramePending: root.firstFramePending // qmllint disable unqualified
             model: AccountAuthFlowModel { account: root.account } // qmllint disable unqualified
         }
     }

@@ -1,13 +1,12 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tovrin.App
 import Tovrin.Design
 import Tovrin.Services
-import Tovrin.Sessions
 
 // The signed-in window's left column: header, Home and Calendar, the sessions, the projects
 // and classes, the recording line and the account button. Its rules and its background work
@@ -560,40 +559,20 @@ SidebarPanel {
         }
     }
 
-    // The one confirmation for deleting or leaving, over the window. Escape and Cancel go
-    // through the sheet's model, which ignores them while a removal runs.
-    Popup {
-        id: deletePopup
-        objectName: "deleteSheetPopup"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        focus: true
-        closePolicy: Popup.NoAutoClose
-        padding: 0
-        visible: root.model.deleteSheet !== null
-        // The sheet draws its own face.
-        background: Item {}
-        // Made by address: Qt 6.4's Loader refuses a component declared in this file (a bound
-        // component made in the loader's own context), and the popup showed empty.
-        contentItem: Loader {
-            readonly property MacDeleteConfirmSheetModel sheet: root.model.deleteSheet
-            focus: true
-            function showSheet() {
-                if (sheet !== null)
-                    setSource("qrc:/Tovrin/Sessions/MacDeleteConfirmSheet.qml", { model: sheet })
-                else
-                    source = ""
-            }
-            onSheetChanged: showSheet()
-            Component.onCompleted: showSheet()
-        }
+    // The one confirmation for deleting or leaving, made the first time one is asked for and
+    // then kept.
+    OnDemandLoader {
+        address: "qrc:/Tovrin/App/SidebarDeletePopup.qml"
+        wanted: root.model.deleteSheet !== null
+        properties: ({ sidebar: root.model })
     }
 
-    // Closed, the confirmation gives the keyboard back to the row whose menu asked for it.
+    // Closed, the confirmation gives the keyboard back to the row whose menu asked for it. The
+    // popup takes the focus as it is made, before its loader hands it out, so what counts as
+    // inside is the popups' layer, which holds it from the start.
     FocusReturn {
-        shown: deletePopup.visible
-        within: deletePopup.contentItem
+        shown: root.model.deleteSheet !== null
+        within: T.Overlay.overlay
     }
 
     // The new project or class sheet, made the first time it is asked for and then kept.
