@@ -88,13 +88,11 @@ public:
     QString emptyText() const { return m_emptyText; }
     QString monthTitle() const;
     QStringList weekdaySymbols() const;
-    QAbstractItemModel *agendaModel() { return &m_agenda; }
-    QAbstractItemModel *gridModel() { return &m_grid; }
+    KeyedListModel<MeetingAgendaItem> *agendaModel() { return &m_agenda; }
+    KeyedListModel<MeetingGridDay> *gridModel() { return &m_grid; }
 
     QDate month() const { return m_month; }
     std::optional<QDate> selectedDay() const { return m_selected; }
-    const QList<MeetingAgendaItem> &agendaItems() const { return m_agenda.records(); }
-    const QList<MeetingGridDay> &gridDays() const { return m_grid.records(); }
 
     // The host is shown: an unforced load with the signed-in account's token.
     Q_INVOKABLE void appear();

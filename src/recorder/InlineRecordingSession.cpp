@@ -21,12 +21,10 @@ InlineRecordingSession::InlineRecordingSession(NativeCapturePurpose purpose, Dep
 {
     m_road->onCompleted = std::move(onCompleted);
     m_road->onClose = std::move(onClosed);
-    connect(m_road, &RecordingSaveRoad::stateChanged, this, &InlineRecordingSession::stateChanged);
-    connect(m_road, &RecordingSaveRoad::saveEnded, this, &InlineRecordingSession::saveEnded);
-    QPointer<InlineRecordingSession> self(this);
-    m_audio->onLimitReached = [self] {
-        if (self)
-            self->stopAndSave();
+    QPointer<RecordingSaveRoad> road(m_road);
+    m_audio->onLimitReached = [road] {
+        if (road)
+            road->startSave();
     };
 }
 

@@ -10,7 +10,6 @@
 #include <QQmlEngine>
 #include <QUuid>
 #include <functional>
-#include <optional>
 
 class AccountSession;
 
@@ -24,10 +23,8 @@ class InlineRecordingSession : public QObject
     QML_UNCREATABLE("Made by the home screen")
     Q_PROPERTY(AudioLevelMonitor *audio READ audio CONSTANT)
     Q_PROPERTY(QString purpose READ purposeText CONSTANT)
-    Q_PROPERTY(bool isFinishing READ isFinishing NOTIFY stateChanged)
-    Q_PROPERTY(bool isResolved READ isResolved NOTIFY stateChanged)
-    Q_PROPERTY(bool hasPendingRecording READ hasPendingRecording NOTIFY stateChanged)
-    Q_PROPERTY(QString statusText READ statusText NOTIFY stateChanged)
+    // The save state and its road: stop and save, or keep the recording for later.
+    Q_PROPERTY(RecordingSaveRoad *saveRoad READ saveRoad CONSTANT)
 public:
     using CaptureStart = RecordingSaveRoad::CaptureStart;
 
@@ -55,24 +52,9 @@ public:
     QString purposeText() const { return nativeCapturePurposeText(m_purpose); }
     AudioLevelMonitor *audio() const { return m_audio; }
     RecordingSaveRoad *saveRoad() const { return m_road; }
-    bool isFinishing() const { return m_road->isFinishing(); }
-    bool isResolved() const { return m_road->isResolved(); }
-    bool hasPendingRecording() const { return m_road->hasPendingRecording(); }
-    std::optional<NativeAudioRecording> pendingRecording() const { return m_road->pendingRecording(); }
-    QString statusText() const { return m_road->statusText(); }
-    bool isSaving() const { return m_road->isSaving(); }
 
     // Starts recording and registers the file; called once, right after construction.
     QCoro::Task<> start();
-    // Starts the save unless one runs or is finishing.
-    Q_INVOKABLE void stopAndSave() { m_road->startSave(); }
-    // Keeps the recording in the inbox for a later save and ends the session.
-    Q_INVOKABLE void preserveRecording() { m_road->preserveRecording(); }
-
-signals:
-    void stateChanged();
-    // A save started by stopAndSave() ended, whatever its outcome.
-    void saveEnded();
 
 private:
     QUuid m_id = QUuid::createUuid();

@@ -83,8 +83,8 @@ public:
 
     // The top bar's back control.
     Q_INVOKABLE void requestLeave();
-    // The leave confirmation: its answers and its dismissal (however it closed).
-    Q_INVOKABLE void saveNow() { m_road->startSave(); }
+    // The leave confirmation: its answers (saving again is the road's) and its dismissal
+    // (however it closed).
     Q_INVOKABLE void keepForLater();
     Q_INVOKABLE void deleteRecording();
     Q_INVOKABLE void dismissLeavePrompt();

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QQmlEngine>
 #include <functional>
 
 class Clock;
@@ -17,6 +18,8 @@ class Defaults;
 class MacNotifications : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The composition root makes the one notifications service.")
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
     Q_PROPERTY(bool recordingAlerts READ recordingAlerts WRITE setRecordingAlerts NOTIFY recordingAlertsChanged)
     Q_PROPERTY(bool saveAlerts READ saveAlerts WRITE setSaveAlerts NOTIFY saveAlertsChanged)

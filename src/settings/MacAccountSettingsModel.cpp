@@ -10,7 +10,6 @@ MacAccountSettingsModel::MacAccountSettingsModel(SettingsServices &services, QOb
 {
     connect(&account(), &AccountStore::stateChanged, this, &MacAccountSettingsModel::changed);
     connect(&account(), &AccountStore::messageChanged, this, &MacAccountSettingsModel::changed);
-    connect(&m_services, &SettingsServices::recorderIdleChanged, this, &MacAccountSettingsModel::changed);
 }
 
 AccountStore &MacAccountSettingsModel::account() const
@@ -23,11 +22,6 @@ QString MacAccountSettingsModel::contentLanguage() const
     return account().preferences().contentLanguage;
 }
 
-bool MacAccountSettingsModel::canSignOut() const
-{
-    return m_services.recorderIdle();
-}
-
 QString MacAccountSettingsModel::statusLine() const
 {
     return m_triedDelete ? account().message() : QString();
@@ -36,11 +30,6 @@ QString MacAccountSettingsModel::statusLine() const
 void MacAccountSettingsModel::setContentLanguage(const QString &code)
 {
     account().profileSync().setContentLanguage(code);
-}
-
-void MacAccountSettingsModel::signOut()
-{
-    m_services.signOut();
 }
 
 void MacAccountSettingsModel::confirmDelete()

@@ -40,10 +40,8 @@ MacNotificationSettingsModel::MacNotificationSettingsModel(MacNotifications &not
     : QObject(parent), m_notifications(notifications)
 {
     setInbox(&inbox);
-    for (auto signal : {&MacNotifications::enabledChanged, &MacNotifications::recordingAlertsChanged,
-                        &MacNotifications::saveAlertsChanged, &MacNotifications::soundChanged,
-                        &MacNotifications::authorizationChanged, &MacNotifications::busyChanged})
-        connect(&m_notifications, signal, this, &MacNotificationSettingsModel::localChanged);
+    connect(&m_notifications, &MacNotifications::authorizationChanged, this,
+            &MacNotificationSettingsModel::permissionChanged);
     // A permission changed in the desktop's settings shows on return.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

@@ -20,14 +20,11 @@ class MacNotificationSettingsModel : public QObject
     Q_PROPERTY(AccountStore *account READ account WRITE setAccount NOTIFY accountChanged)
     // The server's notification inbox; the application's unless one is handed in.
     Q_PROPERTY(MacNotificationInbox *inbox READ inbox WRITE setInbox NOTIFY prefsChanged)
-    Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY localChanged)
-    Q_PROPERTY(bool recordingAlerts READ recordingAlerts WRITE setRecordingAlerts NOTIFY localChanged)
-    Q_PROPERTY(bool saveAlerts READ saveAlerts WRITE setSaveAlerts NOTIFY localChanged)
-    Q_PROPERTY(bool sound READ sound WRITE setSound NOTIFY localChanged)
-    Q_PROPERTY(QString permissionStatus READ permissionStatus NOTIFY localChanged)
+    // This computer's switches and permission; the pane binds to them there.
+    Q_PROPERTY(MacNotifications *notifications READ notifications CONSTANT)
+    Q_PROPERTY(QString permissionStatus READ permissionStatus NOTIFY permissionChanged)
     // The permission was never asked: the button asks ("Allow…") instead of opening the settings.
-    Q_PROPERTY(bool permissionUndecided READ permissionUndecided NOTIFY localChanged)
-    Q_PROPERTY(bool permissionBusy READ permissionBusy NOTIFY localChanged)
+    Q_PROPERTY(bool permissionUndecided READ permissionUndecided NOTIFY permissionChanged)
     // The server's preferences were read at least once; their switches stay disabled until then.
     Q_PROPERTY(bool prefsLoaded READ prefsLoaded NOTIFY prefsChanged)
     Q_PROPERTY(QString prefsMessage READ prefsMessage NOTIFY prefsChanged)
@@ -55,17 +52,9 @@ public:
     MacNotificationInbox *inbox() const { return m_inbox; }
     void setInbox(MacNotificationInbox *inbox);
 
-    bool enabled() const { return m_notifications.enabled(); }
-    bool recordingAlerts() const { return m_notifications.recordingAlerts(); }
-    bool saveAlerts() const { return m_notifications.saveAlerts(); }
-    bool sound() const { return m_notifications.sound(); }
-    void setEnabled(bool on) { m_notifications.setEnabled(on); }
-    void setRecordingAlerts(bool on) { m_notifications.setRecordingAlerts(on); }
-    void setSaveAlerts(bool on) { m_notifications.setSaveAlerts(on); }
-    void setSound(bool on) { m_notifications.setSound(on); }
+    MacNotifications *notifications() const { return &m_notifications; }
     QString permissionStatus() const { return statusLine(m_notifications.authorization()); }
     bool permissionUndecided() const;
-    bool permissionBusy() const { return m_notifications.busy(); }
 
     bool prefsLoaded() const { return m_inbox && m_inbox->prefs().has_value(); }
     QString prefsMessage() const { return m_inbox ? m_inbox->prefsMessage() : QString(); }
@@ -78,13 +67,12 @@ public:
     // The pane was shown: this computer's permission, then the server's preferences.
     Q_INVOKABLE void appear();
     Q_INVOKABLE void requestPermission();
-    Q_INVOKABLE void openSystemSettings() { m_notifications.openSystemSettings(); }
     Q_INVOKABLE void setInboxPref(const QString &kind, const QString &channel, bool on);
     Q_INVOKABLE void setEmail(bool on);
 
 signals:
     void accountChanged();
-    void localChanged();
+    void permissionChanged();
     void prefsChanged();
     void accountStateChanged();
 

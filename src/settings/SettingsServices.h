@@ -62,7 +62,7 @@ public:
 
     void setSignOut(std::function<void()> signOut) { m_signOut = std::move(signOut); }
     // Signs out while the recorder is idle; does nothing otherwise.
-    void signOut();
+    Q_INVOKABLE void signOut();
 
     // The panes' view models; `owner` owns each.
     Q_INVOKABLE MacAccountSettingsModel *accountPane(QObject *owner);

@@ -252,7 +252,7 @@ private slots:
         QVERIFY(!w.needs->draftNeedsAttentionIncludesTime());
         // The reload shows the new task in its section.
         QCOMPARE(layout(w.needs->sections()), QString("In 7 days: Call the bank"));
-        QCOMPARE(w.needs->count(), 1);
+        QCOMPARE(w.needs->rowsModel()->count(), 1);
     }
 
     void addThatCannotSaveKeepsTheDraft()
@@ -302,9 +302,9 @@ private slots:
         w.load({QJsonObject{{"id", "t1"}, {"title", "Pay rent"}},
                 QJsonObject{{"id", "t2"}, {"title", "Team goal"}, {"project_id", "p1"}}});
         w.needs->open();
-        QCOMPARE(w.needs->count(), 2);
-        const QString rent = w.needs->listRows().at(0).key;
-        const QString goal = w.needs->listRows().at(1).key;
+        QCOMPARE(w.needs->rowsModel()->count(), 2);
+        const QString rent = w.needs->rowsModel()->records().at(0).key;
+        const QString goal = w.needs->rowsModel()->records().at(1).key;
         // A project's task cannot be deleted here.
         w.needs->requestDelete(goal);
         QCOMPARE(w.needs->pendingDeleteTitle(), QString());
@@ -326,7 +326,7 @@ private slots:
         QVERIFY(ended.wait());
         QCOMPARE(w.needs->deleteFailure(), QString("The deadline could not be deleted."));
         QCOMPARE(w.needs->deletingId(), QString());
-        QCOMPARE(w.needs->count(), 2);
+        QCOMPARE(w.needs->rowsModel()->count(), 2);
         QVERIFY(w.status.isEmpty());
         w.needs->dismissDeleteFailure();
         QCOMPARE(w.needs->deleteFailure(), QString());
@@ -338,7 +338,7 @@ private slots:
         QCOMPARE(w.deleted, (QStringList{"t1", "t1"}));
         QCOMPARE(w.needs->deleteFailure(), QString());
         QCOMPARE(w.status, (QStringList{"Deadline deleted."}));
-        QCOMPARE(w.needs->count(), 1);
+        QCOMPARE(w.needs->rowsModel()->count(), 1);
         QVERIFY(w.needs->showNeedsAttention()); // the sheet stays open
 
         // Signed out: the alert says so and no request goes out.

@@ -32,7 +32,7 @@ class TestHomeAttentionEndToEnd : public QObject
 
     QString sectionOf(const QString &title) const
     {
-        for (const NeedsAttentionListRow &row : needs->listRows()) {
+        for (const NeedsAttentionListRow &row : needs->rowsModel()->records()) {
             if (row.row.title == title)
                 return row.section;
         }
@@ -40,7 +40,7 @@ class TestHomeAttentionEndToEnd : public QObject
     }
     QString keyOf(const QString &title) const
     {
-        for (const NeedsAttentionListRow &row : needs->listRows()) {
+        for (const NeedsAttentionListRow &row : needs->rowsModel()->records()) {
             if (row.row.title == title)
                 return row.key;
         }
@@ -84,7 +84,7 @@ private slots:
         QCOMPARE(sectionOf("Review the launch checklist"), QString("In 7 days"));
         QVERIFY(!sectionOf("Call the bank about the card").isEmpty());
         // The project's deadline is not deletable here; a personal one is.
-        for (const NeedsAttentionListRow &row : needs->listRows()) {
+        for (const NeedsAttentionListRow &row : needs->rowsModel()->records()) {
             if (row.row.title == "Review the launch checklist")
                 QVERIFY(!row.row.canDelete());
             if (row.row.title == "Book a dentist appointment")
@@ -112,7 +112,7 @@ private slots:
     {
         // Only the owner changes or deletes a task: Ann cannot touch the demo account's.
         QString dentist;
-        for (const NeedsAttentionListRow &row : needs->listRows()) {
+        for (const NeedsAttentionListRow &row : needs->rowsModel()->records()) {
             if (row.row.title == "Book a dentist appointment")
                 dentist = row.row.taskId;
         }

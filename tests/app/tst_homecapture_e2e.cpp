@@ -189,7 +189,7 @@ private slots:
         InlineRecordingSession *session = capture->inlineRecording();
         QTRY_VERIFY(audio.running(AudioTarget::DefaultSource));
         QTRY_VERIFY(session->audio()->isRecording());
-        QCOMPARE(session->statusText(), QStringLiteral("Saving automatically"));
+        QCOMPARE(session->saveRoad()->statusText(), QStringLiteral("Saving automatically"));
 
         // A second of tone from the microphone.
         QVector<float> tone(2400);
@@ -201,10 +201,10 @@ private slots:
         const QStringList before = serverSessionIds();
         opened.clear();
         QPointer<InlineRecordingSession> watched(session);
-        session->stopAndSave();
-        QTRY_VERIFY2(opened.size() == 1 || (watched && !watched->isSaving() && !watched->isFinishing()),
-                     qPrintable(watched ? watched->statusText() : QString()));
-        QVERIFY2(opened.size() == 1, qPrintable(watched ? watched->statusText() : QString()));
+        session->saveRoad()->startSave();
+        QTRY_VERIFY2(opened.size() == 1 || (watched && !watched->saveRoad()->isSaving() && !watched->saveRoad()->isFinishing()),
+                     qPrintable(watched ? watched->saveRoad()->statusText() : QString()));
+        QVERIFY2(opened.size() == 1, qPrintable(watched ? watched->saveRoad()->statusText() : QString()));
         QVERIFY(opened.first().id.startsWith(QStringLiteral("native-session-")));
         QTRY_VERIFY(!capture->inlineRecording());
         // The recording went up from the inbox as AAC (its ADTS file, or that file rewrapped as

@@ -294,13 +294,13 @@ private slots:
         recordings = {uploading};
         statusTitles = {{"r1", "Uploading 40%"}};
         model.rebuild();
-        QCOMPARE(keys(model.sessionRowList()), (QStringList{"upload:r1", "s3", "s1", "s2"}));
-        const SidebarRow upload = model.sessionRowList().at(0);
+        QCOMPARE(keys(model.sessionRows()->records()), (QStringList{"upload:r1", "s3", "s1", "s2"}));
+        const SidebarRow upload = model.sessionRows()->records().at(0);
         QCOMPARE(upload.icon, QString("book"));
         QCOMPARE(upload.detail, QString("Uploading 40%"));
         QVERIFY(upload.isLoading && !upload.canDelete && !upload.canPin);
         QVERIFY(model.anythingLoading());
-        const SidebarRow pinned = model.sessionRowList().at(1);
+        const SidebarRow pinned = model.sessionRows()->records().at(1);
         QVERIFY(pinned.isPinned && pinned.canDelete);
         QCOMPARE(model.detail(pinned), QString("26h"));
         // The hover text, written when the row view asks for it.
@@ -308,44 +308,44 @@ private slots:
         const int tooltipRole = sessionRows->roleNames().key("tooltip");
         QCOMPARE(sessionRows->index(1, 0).data(tooltipRole).toString(), QString("Session s3\nMeeting · 2026-03-01T10:00:00Z"));
         QCOMPARE(sessionRows->index(0, 0).data(tooltipRole), QVariant(upload.tooltip));
-        QVERIFY(model.sessionRowList().at(3).canDelete); // someone else's: leave the share
+        QVERIFY(model.sessionRows()->records().at(3).canDelete); // someone else's: leave the share
         QCOMPARE(model.sessionsMinHeight(), 93);
         QCOMPARE(model.sessionsMaxHeight(), 124);
 
         // Projects: only the admin's offer deletion; a class expands into its children.
-        QCOMPARE(keys(model.projectRowList()), (QStringList{"p1", "c1", "p2"}));
-        QVERIFY(model.projectRowList().at(0).canDelete);
-        QVERIFY(!model.projectRowList().at(2).canDelete);
+        QCOMPARE(keys(model.projectRows()->records()), (QStringList{"p1", "c1", "p2"}));
+        QVERIFY(model.projectRows()->records().at(0).canDelete);
+        QVERIFY(!model.projectRows()->records().at(2).canDelete);
         QCOMPARE(model.projectsHeight(), 3 * 31);
         model.activate("c1"); // a click on a collapsed class expands and opens it
         QTRY_VERIFY(classCalls.contains("c1:0"));
-        QTRY_COMPARE(keys(model.projectRowList()),
+        QTRY_COMPARE(keys(model.projectRows()->records()),
                      (QStringList{"p1", "c1", "add:c1", "exams:c1", "lecture:c1:l1", "lecture:c1:l2", "lecture:c1:l3", "p2"}));
         QCOMPARE(model.projectsHeight(), 31 + (3 + 2) * 31 + 21 + 31);
-        const SidebarRow untitled = model.projectRowList().at(5);
+        const SidebarRow untitled = model.projectRows()->records().at(5);
         QCOMPARE(untitled.title, QString("Untitled lecture"));
         QCOMPARE(untitled.leading, QString("2"));
         QCOMPARE(model.projectRows()->index(5, 0).data(model.projectRows()->roleNames().key("tooltip")).toString(),
                  QString("Lecture 2 · Untitled lecture"));
         QCOMPARE(untitled.dragPayload, QString("tovrin-class-lecture:c1|l2"));
-        QVERIFY(!model.projectRowList().at(6).canDelete); // another owner's lecture
+        QVERIFY(!model.projectRows()->records().at(6).canDelete); // another owner's lecture
         QCOMPARE(navigator->current().kind, Destination::Kind::Class);
-        QVERIFY(model.projectRowList().at(1).isSelected);
+        QVERIFY(model.projectRows()->records().at(1).isSelected);
 
         // With the exam sheet open, the sheet's row is selected and the class's is not.
         model.activate("exams:c1");
-        QVERIFY(model.projectRowList().at(3).isSelected);
-        QVERIFY(!model.projectRowList().at(1).isSelected);
+        QVERIFY(model.projectRows()->records().at(3).isSelected);
+        QVERIFY(!model.projectRows()->records().at(1).isSelected);
         model.activate("lecture:c1:l1");
-        QVERIFY(model.projectRowList().at(4).isSelected);
-        QVERIFY(!model.projectRowList().at(1).isSelected);
+        QVERIFY(model.projectRows()->records().at(4).isSelected);
+        QVERIFY(!model.projectRows()->records().at(1).isSelected);
         QVERIFY(!model.homeSelected());
         model.goHome();
         QVERIFY(model.homeSelected());
 
         // The chevron only toggles.
         model.toggleDisclosure("c1");
-        QCOMPARE(keys(model.projectRowList()), (QStringList{"p1", "c1", "p2"}));
+        QCOMPARE(keys(model.projectRows()->records()), (QStringList{"p1", "c1", "p2"}));
         QCOMPARE(navigator->depth(), 1);
     }
 
@@ -359,7 +359,7 @@ private slots:
         model.activate("s1");
         QCOMPARE(log, QStringList{"seen s1"});
         QCOMPARE(model.sessionToReveal(), QString("s1"));
-        QVERIFY(model.sessionRowList().at(1).isSelected);
+        QVERIFY(model.sessionRows()->records().at(1).isSelected);
 
         // The pointer over the list clears the reveal; a new arrival then does not scroll it.
         model.setPointerOnSessions(true);
@@ -394,7 +394,7 @@ private slots:
         TovrinMacSidebarModel model(deps);
         const auto labels = [&] {
             QStringList out;
-            for (const SidebarRow &row : model.sessionRowList())
+            for (const SidebarRow &row : model.sessionRows()->records())
                 out << row.key + " " + model.detail(row);
             return out;
         };
@@ -420,7 +420,7 @@ private slots:
             QCOMPARE(signal.at(1).toModelIndex(), first);
             QVERIFY(first.row() == 1 || first.row() == 2);
             QCOMPARE(signal.at(2).value<QList<int>>(), QList<int>{detailRole});
-            QCOMPARE(first.data(detailRole).toString(), model.detail(model.sessionRowList().at(first.row())));
+            QCOMPARE(first.data(detailRole).toString(), model.detail(model.sessionRows()->records().at(first.row())));
         }
         QCOMPARE(builds, builtBefore);
         QCOMPARE(sessionLoads, loadsBefore);
@@ -437,9 +437,9 @@ private slots:
         serverSessions.prepend(session("s4", "me", "2026-03-02T12:31:00Z"));
         waitTask(sessions->reload(account->accessToken, true));
         QVERIFY(labels().contains("s4 0h"));
-        const auto s4 = std::find_if(model.sessionRowList().cbegin(), model.sessionRowList().cend(),
+        const auto s4 = std::find_if(model.sessionRows()->records().cbegin(), model.sessionRows()->records().cend(),
                                      [](const SidebarRow &row) { return row.key == "s4"; });
-        QVERIFY(s4 != model.sessionRowList().cend());
+        QVERIFY(s4 != model.sessionRows()->records().cend());
         QCOMPARE(s4->detailTime, std::optional(QDateTime::fromString("2026-03-02T12:31:00Z", Qt::ISODate)));
     }
 
@@ -458,7 +458,7 @@ private slots:
             return label(date, now);
         };
         TovrinMacSidebarModel model(deps);
-        QCOMPARE(keys(model.sessionRowList()), (QStringList{"s3", "s2", "s1"}));
+        QCOMPARE(keys(model.sessionRows()->records()), (QStringList{"s3", "s2", "s1"}));
         QCOMPARE(written, 0);
         QAbstractItemModel *rows = model.sessionRows();
         const int detailRole = rows->roleNames().key("detail");
@@ -620,7 +620,7 @@ private slots:
         loadStores();
         classes->setExpanded("c1", true);
         TovrinMacSidebarModel model(dependencies());
-        QTRY_VERIFY(model.projectRowList().size() > 5);
+        QTRY_VERIFY(model.projectRows()->records().size() > 5);
         model.dragEntered("lecture:c1:l1");
         QCOMPARE(model.dropTarget(), QString("l1"));
         model.dragEntered("lecture:c1:l3");
@@ -646,7 +646,7 @@ private slots:
             co_return std::nullopt;
         };
         TovrinMacSidebarModel model(std::move(deps));
-        QTRY_VERIFY(model.projectRowList().size() > 5);
+        QTRY_VERIFY(model.projectRows()->records().size() > 5);
         QSignalSpy deleted(&model, &TovrinMacSidebarModel::deleted);
         log.clear();
 

@@ -51,10 +51,10 @@ QCoro::Task<> passed(ReplyGate &gate)
         co_await qCoro(&gate, &ReplyGate::opened);
 }
 
-QStringList keys(const UpcomingMeetingsViewModel &model)
+QStringList keys(UpcomingMeetingsViewModel &model)
 {
     QStringList out;
-    for (const Item &i : model.agendaItems())
+    for (const Item &i : model.agendaModel()->records())
         out.append(i.key);
     return out;
 }
@@ -204,19 +204,19 @@ private slots:
         fill({google, meeting("b", at(local(5, 9))), meeting("c", at(local(12, 9))), meeting("undated", "")});
         QCOMPARE(keys(model), (QStringList{"day:2026-03-04", "meeting:a", "day:2026-03-05", "meeting:b", "day:2026-03-12",
                                            "meeting:c"}));
-        const Item &row = model.agendaItems().at(1);
+        const Item &row = model.agendaModel()->records().at(1);
         QCOMPARE(row.startTime, QStringLiteral("10:05 AM"));
         QCOMPARE(row.endTime, QStringLiteral("11:00 AM"));
         QCOMPARE(row.detail, QStringLiteral("Google Calendar · Room 4"));
         QCOMPARE(row.badge, QStringLiteral("In 5 min"));
         QCOMPARE(row.tint, int(TovrinColor::GoogleCalendarTint));
-        QCOMPARE(model.agendaItems().at(3).tint, int(TovrinColor::LimeDark));
-        QCOMPARE(model.agendaItems().at(4).title, QStringLiteral("Thursday, Mar 12"));
+        QCOMPARE(model.agendaModel()->records().at(3).tint, int(TovrinColor::LimeDark));
+        QCOMPARE(model.agendaModel()->records().at(4).title, QStringLiteral("Thursday, Mar 12"));
         QVERIFY(model.emptyText().isEmpty());
 
         // March 2026 from Sunday: 1 March is the first cell, 35 cells.
-        QCOMPARE(model.gridDays().size(), 35);
-        const auto cell = [&](int day) { return model.gridDays().at(day - 1); };
+        QCOMPARE(model.gridModel()->records().size(), 35);
+        const auto cell = [&](int day) { return model.gridModel()->records().at(day - 1); };
         QVERIFY(cell(4).isToday);
         QCOMPARE(cell(4).count, 1);
         QCOMPARE(cell(4).tooltip, QStringLiteral("1 meeting"));
@@ -226,19 +226,19 @@ private slots:
         // A day without meetings: its title with "No meetings", then the later days.
         model.selectDay("2026-03-10");
         QCOMPARE(keys(model), (QStringList{"day:2026-03-10", "none:2026-03-10", "day:2026-03-12", "meeting:c"}));
-        QVERIFY(model.agendaItems().first().isSelectedDay);
-        QVERIFY(!model.agendaItems().at(2).isSelectedDay);
-        QVERIFY(model.gridDays().at(9).isSelected);
+        QVERIFY(model.agendaModel()->records().first().isSelectedDay);
+        QVERIFY(!model.agendaModel()->records().at(2).isSelectedDay);
+        QVERIFY(model.gridModel()->records().at(9).isSelected);
         // Again: cleared, the agenda starts at the first day with meetings.
         model.selectDay("2026-03-10");
         QVERIFY(!model.selectedDay());
-        QCOMPARE(model.agendaItems().first().key, QStringLiteral("day:2026-03-04"));
+        QCOMPARE(model.agendaModel()->records().first().key, QStringLiteral("day:2026-03-04"));
 
         // A date of April in the last row selects it and turns the card; again clears it and
         // the card stays on April.
-        const int lastRow = int(model.gridDays().size()) - 1;
-        QCOMPARE(model.gridDays().at(lastRow).day, QDate(2026, 4, 4));
-        QVERIFY(!model.gridDays().at(lastRow).isInMonth);
+        const int lastRow = int(model.gridModel()->records().size()) - 1;
+        QCOMPARE(model.gridModel()->records().at(lastRow).day, QDate(2026, 4, 4));
+        QVERIFY(!model.gridModel()->records().at(lastRow).isInMonth);
         model.selectDay("2026-04-04");
         QCOMPARE(model.month(), QDate(2026, 4, 1));
         QCOMPARE(model.selectedDay(), QDate(2026, 4, 4));
@@ -304,11 +304,11 @@ private slots:
     {
         UpcomingMeetingsViewModel model(store.get(), &account, clock, english());
         fill({meeting("a", at(local(4, 10, 5)))});
-        QCOMPARE(model.agendaItems().at(1).badge, QStringLiteral("In 5 min"));
+        QCOMPARE(model.agendaModel()->records().at(1).badge, QStringLiteral("In 5 min"));
         clock.advance(5 * 60 * 1000);
         model.refreshBadges();
-        QCOMPARE(model.agendaItems().at(1).badge, QStringLiteral("Now"));
-        QVERIFY(model.agendaItems().at(1).badgeIsNow);
+        QCOMPARE(model.agendaModel()->records().at(1).badge, QStringLiteral("Now"));
+        QVERIFY(model.agendaModel()->records().at(1).badgeIsNow);
     }
 
     // The first load when shown is unforced; Refresh forces one, and does nothing while a load

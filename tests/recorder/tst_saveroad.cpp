@@ -154,7 +154,7 @@ class TestSaveRoad : public QObject
         if (!QTest::qWaitFor([&] { return session.audio()->isRecording(); }, hangGuardMs))
             return false;
         f.speak();
-        return session.statusText() == QStringLiteral("Saving automatically");
+        return session.saveRoad()->statusText() == QStringLiteral("Saving automatically");
     }
 
 private slots:
@@ -164,20 +164,20 @@ private slots:
         f.answers.append([] { return placeholderResult(QStringLiteral("capture-1")); });
         auto session = f.inlineSession();
         QVERIFY(recordInline(f, *session));
-        QSignalSpy ended(session.get(), &InlineRecordingSession::saveEnded);
+        QSignalSpy ended(session->saveRoad(), &RecordingSaveRoad::saveEnded);
         // A double stop (and the limit firing on top) runs one road.
-        session->stopAndSave();
-        session->stopAndSave();
+        session->saveRoad()->startSave();
+        session->saveRoad()->startSave();
         session->audio()->onLimitReached();
         WAIT_ENDED(ended);
         QCOMPARE(f.requireSignedIn, QList<bool>{true});
         QCOMPARE(f.finalizeCalls, 1);
         QCOMPARE(f.completed.size(), 1);
         QCOMPARE(f.closed, 1);
-        QVERIFY(session->isResolved());
-        QVERIFY(session->isFinishing());
-        QVERIFY(!session->hasPendingRecording());
-        QCOMPARE(session->statusText(), QStringLiteral("Creating your meeting in the background."));
+        QVERIFY(session->saveRoad()->isResolved());
+        QVERIFY(session->saveRoad()->isFinishing());
+        QVERIFY(!session->saveRoad()->hasPendingRecording());
+        QCOMPARE(session->saveRoad()->statusText(), QStringLiteral("Creating your meeting in the background."));
         // Still travelling: finished, in use, not offered as unsaved.
         QVERIFY(f.unsavedNames().isEmpty());
         QVERIFY(f.inbox.hasRecordingInUse());
@@ -220,8 +220,8 @@ private slots:
             NativeCapturePurpose::Meeting, d, [&f](const NativeCaptureResult &r) { f.completed.append(r); },
             [&f] { ++f.closed; });
         QVERIFY(recordInline(f, *session));
-        QSignalSpy ended(session.get(), &InlineRecordingSession::saveEnded);
-        session->stopAndSave();
+        QSignalSpy ended(session->saveRoad(), &RecordingSaveRoad::saveEnded);
+        session->saveRoad()->startSave();
         WAIT_ENDED(ended);
         QCOMPARE(f.closed, 1);
         QCOMPARE(f.completed.size(), 1);
@@ -249,8 +249,8 @@ private slots:
         auto session = f.inlineSession();
         QVERIFY(recordInline(f, *session));
         const QString file = QFileInfo(*session->audio()->recordingURL()).fileName();
-        QSignalSpy ended(session.get(), &InlineRecordingSession::saveEnded);
-        session->stopAndSave();
+        QSignalSpy ended(session->saveRoad(), &RecordingSaveRoad::saveEnded);
+        session->saveRoad()->startSave();
         WAIT_ENDED(ended);
         QCOMPARE(f.completed.size(), 1);
         QCOMPARE(f.closed, 1);
@@ -267,13 +267,13 @@ private slots:
         f.answers.append([]() -> NativeCaptureResult { throw NativeCaptureError::queuedForUpload(); });
         auto session = f.inlineSession(NativeCapturePurpose::Lecture);
         QVERIFY(recordInline(f, *session));
-        QSignalSpy ended(session.get(), &InlineRecordingSession::saveEnded);
-        session->stopAndSave();
+        QSignalSpy ended(session->saveRoad(), &RecordingSaveRoad::saveEnded);
+        session->saveRoad()->startSave();
         WAIT_ENDED(ended);
         QVERIFY(f.completed.isEmpty());
         QCOMPARE(f.closed, 1);
-        QVERIFY(session->isResolved());
-        QVERIFY(!session->isFinishing());
+        QVERIFY(session->saveRoad()->isResolved());
+        QVERIFY(!session->saveRoad()->isFinishing());
         QCOMPARE(f.unsavedNames().size(), 1);
         QCOMPARE(f.inbox.unsaved().first().purpose, NativeCapturePurpose::Lecture);
         QCOMPARE(f.inbox.unsaved().first().state, NativeStoredRecording::State::finished);
@@ -288,20 +288,20 @@ private slots:
         f.answers.append([] { return savedResult(true); });
         auto session = f.inlineSession();
         QVERIFY(recordInline(f, *session));
-        QSignalSpy ended(session.get(), &InlineRecordingSession::saveEnded);
-        session->stopAndSave();
+        QSignalSpy ended(session->saveRoad(), &RecordingSaveRoad::saveEnded);
+        session->saveRoad()->startSave();
         WAIT_ENDED(ended);
-        QCOMPARE(session->statusText(), QStringLiteral("No audio was recorded."));
-        QVERIFY(!session->isFinishing());
-        QVERIFY(!session->isResolved());
-        QVERIFY(session->hasPendingRecording());
+        QCOMPARE(session->saveRoad()->statusText(), QStringLiteral("No audio was recorded."));
+        QVERIFY(!session->saveRoad()->isFinishing());
+        QVERIFY(!session->saveRoad()->isResolved());
+        QVERIFY(session->saveRoad()->hasPendingRecording());
         QCOMPARE(f.closed, 0);
         // Still held by the session, not offered elsewhere.
         QVERIFY(f.unsavedNames().isEmpty());
-        const NativeAudioRecording pending = *session->pendingRecording();
+        const NativeAudioRecording pending = *session->saveRoad()->pendingRecording();
 
         // The retry finalizes the same (already finalized) file again; the recorder is not asked.
-        session->stopAndSave();
+        session->saveRoad()->startSave();
         WAIT_ENDED(ended);
         QCOMPARE(f.finalizeCalls, 2);
         QCOMPARE(f.completed.size(), 1);
@@ -313,11 +313,11 @@ private slots:
     {
         Fixture f;
         auto session = f.inlineSession();
-        QSignalSpy ended(session.get(), &InlineRecordingSession::saveEnded);
-        session->stopAndSave();
+        QSignalSpy ended(session->saveRoad(), &RecordingSaveRoad::saveEnded);
+        session->saveRoad()->startSave();
         WAIT_ENDED(ended);
-        QCOMPARE(session->statusText(), QStringLiteral("No active recording to save."));
-        QVERIFY(!session->isFinishing());
+        QCOMPARE(session->saveRoad()->statusText(), QStringLiteral("No active recording to save."));
+        QVERIFY(!session->saveRoad()->isFinishing());
         QVERIFY(f.requireSignedIn.isEmpty());
     }
 
@@ -328,12 +328,12 @@ private slots:
         auto session = f.inlineSession();
         QVERIFY(recordInline(f, *session));
         f.account.signOut();
-        QSignalSpy ended(session.get(), &InlineRecordingSession::saveEnded);
-        QSignalSpy states(session.get(), &InlineRecordingSession::stateChanged);
+        QSignalSpy ended(session->saveRoad(), &RecordingSaveRoad::saveEnded);
+        QSignalSpy states(session->saveRoad(), &RecordingSaveRoad::stateChanged);
         QStringList texts;
-        connect(session.get(), &InlineRecordingSession::stateChanged, this,
-                [&] { texts.append(session->statusText()); });
-        session->stopAndSave();
+        connect(session->saveRoad(), &RecordingSaveRoad::stateChanged, this,
+                [&] { texts.append(session->saveRoad()->statusText()); });
+        session->saveRoad()->startSave();
         WAIT_ENDED(ended);
         QCOMPARE(f.requireSignedIn, QList<bool>{true});
         QVERIFY(texts.contains(QStringLiteral("Preparing audio.")));
@@ -414,7 +414,7 @@ private slots:
         road->startSave();
         QTRY_COMPARE(f.requireSignedIn.size(), 1);
         if (inlineOwner) {
-            session->preserveRecording();
+            session->saveRoad()->preserveRecording();
             ++f.closed; // the home screen takes it away itself
         } else {
             screen->keepForLater();

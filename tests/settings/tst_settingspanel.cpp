@@ -223,18 +223,17 @@ private slots:
         services.setAccountStore(&s.store());
         int signOuts = 0;
         services.setSignOut([&signOuts] { ++signOuts; });
-        MacAccountSettingsModel model(services);
 
         services.setRecorderIdle(false);
-        QVERIFY(!model.canSignOut());
-        model.signOut();
+        QVERIFY(!services.recorderIdle());
+        services.signOut();
         QCOMPARE(signOuts, 0);
 
-        QSignalSpy changed(&model, &MacAccountSettingsModel::changed);
+        QSignalSpy changed(&services, &SettingsServices::recorderIdleChanged);
         services.setRecorderIdle(true);
         QVERIFY(!changed.isEmpty());
-        QVERIFY(model.canSignOut());
-        model.signOut();
+        QVERIFY(services.recorderIdle());
+        services.signOut();
         QCOMPARE(signOuts, 1);
     }
 

@@ -204,9 +204,9 @@ private slots:
         QVERIFY(showPanel("account"));
         QQuickItem *paneItem = pane();
         QVERIFY(paneItem);
-        QObject *model = qvariant_cast<QObject *>(paneItem->property("model"));
-        QVERIFY(model);
-        QCOMPARE(model->property("canSignOut").toBool(), false);
+        QObject *services = qvariant_cast<QObject *>(paneItem->property("services"));
+        QVERIFY(services);
+        QCOMPARE(services->property("recorderIdle").toBool(), false);
         QVERIFY(!screens.find("signOut")->isEnabled());
         s.services.setRecorderIdle(true);
         QVERIFY(screens.find("signOut")->isEnabled());

@@ -64,7 +64,6 @@ HomeNeedsAttention::HomeNeedsAttention(AccountSession *account, ProjectCloudStor
                            {"last", [](const Row &r) { return QVariant(r.last); }},
                        },
                        this);
-    connect(m_rows, &KeyedListModelBase::countChanged, this, &HomeNeedsAttention::countChanged);
     if (m_projects)
         connect(m_projects, &ProjectCloudStore::attentionItemsChanged, this, &HomeNeedsAttention::rebuildRows);
     resetNeedsAttentionDraft();
@@ -144,16 +143,6 @@ QString HomeNeedsAttention::addLabel() const
     return m_isSaving ? QStringLiteral("Saving...") : QStringLiteral("Add task");
 }
 
-QAbstractItemModel *HomeNeedsAttention::rowsModel() const
-{
-    return m_rows;
-}
-
-int HomeNeedsAttention::count() const
-{
-    return m_rows->count();
-}
-
 QString HomeNeedsAttention::pendingDeleteTitle() const
 {
     return m_pendingDelete ? m_pendingDelete->title : QString();
@@ -163,11 +152,6 @@ QList<NeedsAttentionSection> HomeNeedsAttention::sections() const
 {
     return NeedsAttentionGrouping::sections(m_projects ? m_projects->attentionItems() : QList<AttentionRowData>(), now(),
                                             zone());
-}
-
-const QList<NeedsAttentionListRow> &HomeNeedsAttention::listRows() const
-{
-    return m_rows->records();
 }
 
 void HomeNeedsAttention::rebuildRows()

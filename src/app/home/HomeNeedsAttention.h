@@ -52,9 +52,8 @@ class HomeNeedsAttention : public QObject
     // The add button's label: "Saving..." during a save, else "Add task".
     Q_PROPERTY(QString addLabel READ addLabel NOTIFY isSavingNeedsAttentionChanged)
     // The sections' rows, flattened (each knows its section and whether it opens or ends a card).
+    // Their count is how many open deadlines there are (the dashboard's needs-attention row).
     Q_PROPERTY(QAbstractItemModel *rows READ rowsModel CONSTANT)
-    // How many open deadlines there are (the dashboard's needs-attention row).
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
     // The list sheet's own state, fresh each time it is shown: the row waiting for confirmation
     // (its title; empty for none), the task being deleted and the last deletion's failure.
     Q_PROPERTY(QString pendingDeleteTitle READ pendingDeleteTitle NOTIFY sheetStateChanged)
@@ -101,15 +100,13 @@ public:
     void setDraftNeedsAttentionIncludesTime(bool includesTime);
     bool isSavingNeedsAttention() const { return m_isSaving; }
     QString addLabel() const;
-    QAbstractItemModel *rowsModel() const;
-    int count() const;
+    KeyedListModel<NeedsAttentionListRow> *rowsModel() const { return m_rows; }
     QString pendingDeleteTitle() const;
     QString deletingId() const { return m_deletingId; }
     QString deleteFailure() const { return m_deleteFailure; }
 
     // The sections of the store's rows as they are now.
     QList<NeedsAttentionSection> sections() const;
-    const QList<NeedsAttentionListRow> &listRows() const;
 
     // The dashboard's row: shows the list sheet.
     Q_INVOKABLE void open();
@@ -139,7 +136,6 @@ signals:
     void showAddNeedsAttentionChanged();
     void draftChanged();
     void isSavingNeedsAttentionChanged();
-    void countChanged();
     void sheetStateChanged();
     // The home status line's new text.
     void statusReported(const QString &text);

@@ -119,10 +119,8 @@ public:
     // The application's dependencies, set once by the composition root (or a test).
     static void setApplicationDependencies(std::function<Dependencies()> make);
 
-    QAbstractItemModel *sessionRows() { return &m_sessionRows; }
-    QAbstractItemModel *projectRows() { return &m_projectRows; }
-    const QList<SidebarRow> &sessionRowList() const { return m_sessionRows.records(); }
-    const QList<SidebarRow> &projectRowList() const { return m_projectRows.records(); }
+    KeyedListModel<SidebarRow> *sessionRows() { return &m_sessionRows; }
+    KeyedListModel<SidebarRow> *projectRows() { return &m_projectRows; }
     // What a row's trailing text says: its fixed detail, or its time's label at the moment the
     // rows were last built or the minute last moved on (written at the first ask, then kept).
     QString detail(const SidebarRow &row) const;

@@ -6,7 +6,7 @@ QCoro::Task<> ChatClient::streamAnswer(QJsonObject payload, TovrinSessionChatAPI
                                        TovrinSessionChatAPI::EventHandler onEvent,
                                        QPointer<NativeCancellation> cancellation) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_await TovrinSessionChatAPI::streamSession(std::move(payload), token, std::move(onSources), std::move(onEvent),
                                                  cancellation);
@@ -14,7 +14,7 @@ QCoro::Task<> ChatClient::streamAnswer(QJsonObject payload, TovrinSessionChatAPI
 
 QCoro::Task<AccountGrant> ChatClient::grant(Grant kind) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     if (kind == Grant::Stored)
         co_return calls.storedGrant();
     auto current = co_await Tasks::attempt(calls.grant(Token::Current));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/api/AccountCalls.h"
+#include "backend/api/AccountBoundClient.h"
 #include "backend/chat/NativeChatPersistenceAPI.h"
 #include "backend/chat/TovrinSessionChatAPI.h"
 
@@ -14,16 +14,13 @@
 // never renewed and retried: an answer of 401 surfaces as the stream's or the call's error.
 // Cheap to copy (it holds the account weakly); a call reads what it needs before its first
 // wait, so a copy may go while the call runs.
-class ChatClient
+class ChatClient : public AccountBoundClient
 {
 public:
     using Token = AccountCalls::Token;
 
-    explicit ChatClient(AccountSession *account = nullptr) : m_calls(account) {}
+    explicit ChatClient(AccountSession *account = nullptr) : AccountBoundClient(account) {}
 
-    AccountSession *account() const { return m_calls.account(); }
-    void setAccount(AccountSession *account) { m_calls.setAccount(account); }
-    bool isSignedIn() const { return m_calls.isSignedIn(); }
 
     // The streamed answer to `payload`: its sources, then its content lines as they come.
     QCoro::Task<> streamAnswer(QJsonObject payload, TovrinSessionChatAPI::SourcesHandler onSources,
@@ -64,5 +61,4 @@ public:
     static QCoro::Task<> clearPrivateChat(QString scopeId, AccountGrant grant, QString userId);
 
 private:
-    AccountCalls m_calls;
 };

@@ -8,17 +8,17 @@ using Token = AccountCalls::Token;
 // Each call copies the account's calls into its own frame before it first waits: a task may
 // outlive the client that started it.
 
-ClassesClient::ClassesClient(AccountSession *account, QObject *parent) : QObject(parent), m_calls(account) {}
+ClassesClient::ClassesClient(AccountSession *account, QObject *parent) : QObject(parent), AccountBoundClient(account) {}
 
 bool ClassesClient::holdsToken() const
 {
-    AccountSession *account = m_calls.account();
-    return account && !account->storedAccessToken().isEmpty();
+    AccountSession *session = account();
+    return session && !session->storedAccessToken().isEmpty();
 }
 
 QCoro::Task<> ClassesClient::renewIfDue() const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     co_await calls.token(Token::Current);
 }
 
@@ -26,7 +26,7 @@ QCoro::Task<NativeClassSeriesResponse> ClassesClient::loadClass(QString projectI
                                                                qint64 revision,
                                                                std::optional<QJsonObject> action) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     const QPointer<AccountSession> asking = calls.account();
     co_return co_await NativeClassSeriesAPI::load(std::move(projectId), std::move(ownerUserId), token, revision,
@@ -35,7 +35,7 @@ QCoro::Task<NativeClassSeriesResponse> ClassesClient::loadClass(QString projectI
 
 QCoro::Task<> ClassesClient::attachLectures(QStringList sessionIds, QString projectId, QString ownerUserId) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_await NativeClassSeriesAPI::attach(std::move(sessionIds), std::move(projectId), std::move(ownerUserId), token);
 }
@@ -43,7 +43,7 @@ QCoro::Task<> ClassesClient::attachLectures(QStringList sessionIds, QString proj
 QCoro::Task<QJsonObject> ClassesClient::removeLecture(QString projectId, QString ownerUserId,
                                                       QString sessionId) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     const QJsonObject body{{QStringLiteral("projectId"), projectId},
                            {QStringLiteral("ownerUserId"), ownerUserId},
@@ -70,7 +70,7 @@ QString studyPath(ClassesClient::StudyCall call)
 QCoro::Task<QJsonObject> ClassesClient::study(StudyCall call, QJsonObject body, double timeoutSeconds,
                                               QString fallback) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_return co_await TovrinNativeCaptureAPI::requestJSON(studyPath(call), QStringLiteral("POST"), body, token,
                                                            timeoutSeconds, fallback);
@@ -78,7 +78,7 @@ QCoro::Task<QJsonObject> ClassesClient::study(StudyCall call, QJsonObject body, 
 
 QCoro::Task<NativeLectureResources> ClassesClient::lectureResources(QString sessionId, QString ownerUserId) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_return co_await TovrinNativeCaptureAPI::lectureResources(std::move(sessionId), std::move(ownerUserId), token);
 }
@@ -87,7 +87,7 @@ QCoro::Task<QPair<NativeLectureResources, QString>>
 ClassesClient::uploadLectureResource(QString sessionId, QString ownerUserId, QString fileName, QByteArray data,
                                      QString contentType) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_return co_await TovrinNativeCaptureAPI::uploadLectureResource(std::move(sessionId), std::move(ownerUserId),
                                                                      std::move(fileName), std::move(data),
@@ -99,7 +99,7 @@ QCoro::Task<NativeLectureResources> ClassesClient::prepareLectureResource(QStrin
                                                                           std::optional<QString> documentId,
                                                                           bool force) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_return co_await TovrinNativeCaptureAPI::prepareLectureResource(std::move(step), std::move(sessionId),
                                                                       std::move(ownerUserId), std::move(documentId),
@@ -109,7 +109,7 @@ QCoro::Task<NativeLectureResources> ClassesClient::prepareLectureResource(QStrin
 QCoro::Task<NativeLectureResources> ClassesClient::removeLectureResource(QString sessionId, QString ownerUserId,
                                                                          QString documentId) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_return co_await TovrinNativeCaptureAPI::removeLectureResource(std::move(sessionId), std::move(ownerUserId),
                                                                      std::move(documentId), token);
@@ -119,7 +119,7 @@ QCoro::Task<NativeLectureResourceUpdate> ClassesClient::lectureResourceProgress(
                                                                                 QString ownerUserId,
                                                                                 qint64 revision) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_return co_await TovrinNativeCaptureAPI::lectureResourceProgress(std::move(sessionId), std::move(ownerUserId),
                                                                        revision, token);
@@ -128,7 +128,7 @@ QCoro::Task<NativeLectureResourceUpdate> ClassesClient::lectureResourceProgress(
 QCoro::Task<QImage> ClassesClient::lecturePageImage(QString sessionId, QString ownerUserId, QString documentId,
                                                     qint64 page, std::optional<QString> box) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_return co_await TovrinNativeCaptureAPI::lecturePageImage(std::move(sessionId), std::move(ownerUserId),
                                                                 std::move(documentId), page, std::move(box), token);
@@ -137,7 +137,7 @@ QCoro::Task<QImage> ClassesClient::lecturePageImage(QString sessionId, QString o
 QCoro::Task<QByteArray> ClassesClient::lectureResourceFile(bool preview, QString sessionId, QString ownerUserId,
                                                            QString documentId) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     QString token;
     if (calls.isSignedIn()) {
         auto renewed = co_await Tasks::attempt(calls.token(Token::Current));

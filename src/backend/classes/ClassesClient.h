@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/api/AccountCalls.h"
+#include "backend/api/AccountBoundClient.h"
 #include "backend/classes/NativeClassSeries.h"
 #include "backend/models/NativeLectureResources.h"
 
@@ -19,14 +19,12 @@
 // lecture study requests and a lecture's materials. The one place these requests get a token;
 // the screens above only say what they want. None of these calls renews and retries after a
 // refusal: a 401 surfaces as the call's error. Main thread only.
-class ClassesClient : public QObject
+class ClassesClient : public QObject, public AccountBoundClient
 {
     Q_OBJECT
 public:
     explicit ClassesClient(AccountSession *account, QObject *parent = nullptr);
 
-    AccountSession *account() const { return m_calls.account(); }
-    QString userId() const { return m_calls.userId(); }
     // Whether the account holds a token now, without the network (false signed out).
     bool holdsToken() const;
     // The account's start-up for a call that must not wait on one later: renews the session
@@ -76,5 +74,4 @@ public:
     static QCoro::Task<QString> tutorPageToken(QPointer<AccountSession> account, bool renew);
 
 private:
-    AccountCalls m_calls;
 };

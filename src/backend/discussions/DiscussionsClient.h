@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/api/AccountCalls.h"
+#include "backend/api/AccountBoundClient.h"
 #include "backend/api/TovrinNativeCaptureAPIDiscussion.h"
 #include "backend/api/TovrinNativeCaptureAPILive.h"
 #include "backend/models/NativeDiscussionMessage.h"
@@ -17,14 +17,13 @@ class NativeCancellation;
 // renews the account's session when it is due before each step (renewIfDue); every call then
 // takes the token held now and nothing is retried after a refusal. Cheap to copy (the account
 // is held weakly); each call reads what it needs before its first wait.
-class DiscussionsClient
+class DiscussionsClient : public AccountBoundClient
 {
 public:
     using Token = AccountCalls::Token;
 
-    explicit DiscussionsClient(AccountSession *account = nullptr) : m_calls(account) {}
+    explicit DiscussionsClient(AccountSession *account = nullptr) : AccountBoundClient(account) {}
 
-    AccountSession *account() const { return m_calls.account(); }
 
     // The account's renewal when it is due; a failed one is passed over (the stored token stays).
     QCoro::Task<> renewIfDue() const;
@@ -53,9 +52,8 @@ public:
     template <typename Call>
     auto withStoredToken(Call call) const -> decltype(call(QString()))
     {
-        return m_calls.withToken(std::move(call), Token::Stored);
+        return accountCalls().withToken(std::move(call), Token::Stored);
     }
 
 private:
-    AccountCalls m_calls;
 };

@@ -38,7 +38,7 @@ QCoro::Task<> ProjectsClient::reload(ProjectCloudStore &store, bool force) const
     // Everything is read from this client before the first wait: it may be a copy that goes.
     const QPointer<ProjectCloudStore> held = &store;
     const QString email = userEmail();
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     if (held)
         co_await held->reload(token, email, force);
 }
@@ -59,7 +59,7 @@ QCoro::Task<bool> ProjectsClient::restoreCachedSessionsInBackground(NativeSessio
 QCoro::Task<> ProjectsClient::reloadSessions(NativeSessionStore &sessions, bool force) const
 {
     const QPointer<NativeSessionStore> held = &sessions;
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     if (held)
         co_await held->reload(token, force);
 }
@@ -76,13 +76,13 @@ QCoro::Task<ProjectRowData> ProjectsClient::createProject(ProjectCloudStore &sto
                                                           QString projectType) const
 {
     const QPointer<ProjectCloudStore> held = &store;
-    const QString userId = m_calls.userId();
+    const QString owner = userId();
     const QString email = userEmail();
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     if (!held)
         co_return ProjectRowData();
     co_return co_await held->createProject(std::move(name), std::move(currentGoal), std::move(projectType), token,
-                                           userId, email);
+                                           owner, email);
 }
 
 QCoro::Task<ProjectInviteResult> ProjectsClient::inviteMember(ProjectCloudStore &store, ProjectRowData project,
@@ -90,7 +90,7 @@ QCoro::Task<ProjectInviteResult> ProjectsClient::inviteMember(ProjectCloudStore 
 {
     const QPointer<ProjectCloudStore> held = &store;
     const QString ownEmail = userEmail();
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     if (!held)
         co_return ProjectInviteResult();
     co_return co_await held->inviteMember(std::move(project), std::move(email), std::move(name), token, ownEmail);
@@ -98,20 +98,20 @@ QCoro::Task<ProjectInviteResult> ProjectsClient::inviteMember(ProjectCloudStore 
 
 QCoro::Task<> ProjectsClient::deleteProject(ProjectRowData project) const
 {
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     co_await ProjectTimelineMutationAPI::deleteProject(std::move(project), token);
 }
 
 QCoro::Task<std::optional<QJsonObject>> ProjectsClient::saveAttentionTask(NativeTaskFields task, QString status) const
 {
-    const QString stored = co_await m_calls.token(Token::Stored);
+    const QString stored = co_await accountCalls().token(Token::Stored);
     const QString token = stored.trimmed();
     co_return co_await TovrinNativeCaptureAPI::saveAttentionTask(std::move(task), std::move(status), token);
 }
 
 QCoro::Task<> ProjectsClient::deleteAttentionTask(QString taskId) const
 {
-    const QString stored = co_await m_calls.token(Token::Stored);
+    const QString stored = co_await accountCalls().token(Token::Stored);
     const QString token = stored.trimmed();
     co_await TovrinNativeCaptureAPI::deleteAttentionTask(std::move(taskId), token);
 }
@@ -119,13 +119,13 @@ QCoro::Task<> ProjectsClient::deleteAttentionTask(QString taskId) const
 QCoro::Task<> ProjectsClient::insertMeetings(ProjectRowData project, QList<NativeSessionRecord> sessions,
                                              int insertIndex) const
 {
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     co_await ProjectTimelineMutationAPI::insertMeetings(std::move(project), std::move(sessions), insertIndex, token);
 }
 
 QCoro::Task<> ProjectsClient::insertFilePayloads(ProjectRowData project, QJsonArray files, int insertIndex) const
 {
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     co_await ProjectTimelineMutationAPI::insertFilePayloads(std::move(project), std::move(files), insertIndex, token);
 }
 
@@ -135,7 +135,7 @@ QCoro::Task<> ProjectsClient::insertText(ProjectRowData project, QString kind, i
     body.insert(QStringLiteral("itemType"), kind);
     body.insert(QStringLiteral("insertIndex"), insertIndex);
     body.insert(QStringLiteral("text"), text);
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     co_await ProjectTimelineMutationAPI::postInsert(std::move(body), token);
 }
 
@@ -144,7 +144,7 @@ QCoro::Task<> ProjectsClient::removeFile(ProjectRowData project, QString fileId,
     QJsonObject body = ProjectTimelineMutationAPI::projectKeys(project);
     body.insert(QStringLiteral("fileId"), fileId);
     body.insert(QStringLiteral("fileName"), fileName);
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     const QString path = QStringLiteral("api/project-file-remove");
     co_await ProjectTimelineMutationAPI::postProject(path, std::move(body), token);
 }
@@ -155,27 +155,27 @@ QCoro::Task<> ProjectsClient::removeTextItem(ProjectRowData project, QString ite
     body.insert(QStringLiteral("itemId"), itemId);
     body.insert(QStringLiteral("action"), QStringLiteral("remove"));
     body.insert(QStringLiteral("text"), QString());
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     const QString path = QStringLiteral("api/project-timeline-update");
     co_await ProjectTimelineMutationAPI::postProject(path, std::move(body), token);
 }
 
 QCoro::Task<> ProjectsClient::removeMeeting(ProjectRowData project, QString sessionId) const
 {
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     co_await ProjectTimelineMutationAPI::removeMeeting(std::move(project), std::move(sessionId), token);
 }
 
 QCoro::Task<> ProjectsClient::removeMember(ProjectRowData project, ProjectCloudMember member) const
 {
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     co_await ProjectTimelineMutationAPI::removeMember(std::move(project), std::move(member), token);
 }
 
 QCoro::Task<> ProjectsClient::leaveProject(ProjectRowData project) const
 {
     const QPointer<AccountSession> session = account();
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     if (!session)
         co_return;
     co_await ProjectTimelineMutationAPI::leaveProject(std::move(project), *session, token);
@@ -183,7 +183,7 @@ QCoro::Task<> ProjectsClient::leaveProject(ProjectRowData project) const
 
 QCoro::Task<> ProjectsClient::changeMemberRole(ProjectRowData project, ProjectCloudMember member, QString role) const
 {
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     co_await ProjectTimelineMutationAPI::changeMemberRole(std::move(project), std::move(member), std::move(role), token);
 }
 
@@ -191,7 +191,7 @@ QCoro::Task<> ProjectsClient::setContentLanguage(ProjectRowData project, QString
 {
     QJsonObject body = ProjectTimelineMutationAPI::projectKeys(project);
     body.insert(QStringLiteral("language"), code);
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     const QString path = QStringLiteral("/api/project-content-language");
     const QString fallback = QStringLiteral("The project's language could not be saved.");
     co_await TovrinNativeCaptureAPI::requestJSON(path, QStringLiteral("POST"), body, token, 20, fallback);
@@ -199,20 +199,20 @@ QCoro::Task<> ProjectsClient::setContentLanguage(ProjectRowData project, QString
 
 QCoro::Task<QByteArray> ProjectsClient::loadContributions(ProjectRowData project) const
 {
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     co_return co_await NativeContributionAPI::load(std::move(project), token);
 }
 
 QCoro::Task<ProjectCloudTask> ProjectsClient::saveContribution(ProjectRowData project, QJsonObject task,
                                                                QString version) const
 {
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     co_return co_await NativeContributionAPI::save(std::move(project), std::move(task), std::move(version), token);
 }
 
 QCoro::Task<QList<NativeChatMessageRecord>> ProjectsClient::loadChat(QString projectId, QString userId) const
 {
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     co_return co_await NativeChatPersistenceAPI::loadProjectMessages(std::move(projectId), token, std::move(userId));
 }
 
@@ -223,19 +223,19 @@ QCoro::Task<> ProjectsClient::saveChat(QList<NativeChatMessageRecord> messages, 
     target.id = project.id;
     if (project.cloud)
         target.workspaceId = project.cloud->workspaceId;
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     co_await NativeChatPersistenceAPI::saveProjectMessages(std::move(messages), target, token, std::move(userId));
 }
 
 QCoro::Task<> ProjectsClient::clearChat(QString projectId, QString userId) const
 {
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     co_await NativeChatPersistenceAPI::clearProjectMessages(std::move(projectId), token, std::move(userId));
 }
 
 QCoro::Task<> ProjectsClient::deleteChatMessages(QStringList ids, QString projectId, QString userId) const
 {
-    const QString token = co_await m_calls.token(Token::Stored);
+    const QString token = co_await accountCalls().token(Token::Stored);
     co_await NativeChatPersistenceAPI::deleteProjectMessages(std::move(ids), std::move(projectId), token,
                                                              std::move(userId));
 }
@@ -260,5 +260,5 @@ QCoro::Task<HTTPReply> ProjectsClient::weeklyWorkspace(QString projectId, QStrin
                                                  {QStringLiteral("action"), *action}})
                            .toJson(QJsonDocument::Compact);
     }
-    co_return co_await m_calls.send(std::move(request), AccountCalls::Renewal::None, Token::Stored);
+    co_return co_await accountCalls().send(std::move(request), AccountCalls::Renewal::None, Token::Stored);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/api/AccountCalls.h"
+#include "backend/api/AccountBoundClient.h"
 #include "backend/api/TovrinNativeCaptureAPIAccount.h"
 #include "backend/models/NativeChatMessageRecord.h"
 #include "backend/models/NativeSessionRecord.h"
@@ -24,16 +24,13 @@ class ProjectCloudStore;
 // from the client before its first wait, so a copy may go while the call runs. The
 // composition root makes the application's one; a screen made without one (a test) speaks for
 // the account it was given.
-class ProjectsClient
+class ProjectsClient : public AccountBoundClient
 {
 public:
     using Token = AccountCalls::Token;
 
-    explicit ProjectsClient(AccountSession *account = nullptr) : m_calls(account) {}
+    explicit ProjectsClient(AccountSession *account = nullptr) : AccountBoundClient(account) {}
 
-    AccountSession *account() const { return m_calls.account(); }
-    void setAccount(AccountSession *account) { m_calls.setAccount(account); }
-    bool isSignedIn() const { return m_calls.isSignedIn(); }
     QString userEmail() const;
 
     // ---- The project store: it keys its saved rows by the account the token names.
@@ -58,7 +55,7 @@ public:
     template <typename Call>
     auto withStoredToken(Call call) const -> decltype(call(QString()))
     {
-        return m_calls.withToken(std::move(call), Token::Stored);
+        return accountCalls().withToken(std::move(call), Token::Stored);
     }
 
     // ---- Timeline, membership and settings writes.
@@ -97,5 +94,4 @@ public:
                                            std::optional<QJsonObject> action, qint64 revision, int timeoutSeconds) const;
 
 private:
-    AccountCalls m_calls;
 };

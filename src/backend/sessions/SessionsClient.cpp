@@ -15,14 +15,14 @@ using Token = AccountCalls::Token;
 
 QCoro::Task<> SessionsClient::renewIfDue() const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     if (calls.isSignedIn())
         co_await calls.token(Token::Current);
 }
 
 QCoro::Task<QString> SessionsClient::storedAfterDueRenewal() const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     if (calls.isSignedIn()) {
         try {
             co_await calls.token(Token::Current);
@@ -41,21 +41,21 @@ QCoro::Task<AccountGrant> SessionsClient::grantAfterDueRenewal() const
 
 QCoro::Task<QList<NativeSessionRecord>> SessionsClient::loadSessions() const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_return co_await API::loadSessions(token);
 }
 
 QCoro::Task<std::optional<NativeSessionRecord>> SessionsClient::loadSession(QString id) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_return co_await API::loadSession(id, token);
 }
 
 QCoro::Task<NativeSessionRecord> SessionsClient::renameSession(QString id, QString title) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_return co_await API::renameSession(id, title, token);
 }
@@ -70,14 +70,14 @@ QCoro::Task<QMap<QString, QString>> SessionsClient::saveSpeakerNames(NativeSessi
 
 QCoro::Task<> SessionsClient::deleteSession(QString id) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_await API::deleteSession(id, token);
 }
 
 QCoro::Task<> SessionsClient::removeSharedSession(NativeSessionRecord record) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_await API::removeSharedSession(record, token);
 }
@@ -94,49 +94,49 @@ QCoro::Task<> SessionsClient::removeSharedSession(NativeSessionRecord record, Ac
 
 QCoro::Task<QString> SessionsClient::shareSession(NativeSessionRecord record, QString email) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_return co_await API::shareSession(record, email, token);
 }
 
 QCoro::Task<QString> SessionsClient::invitedEmail(API::InviteLink link) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_return co_await API::invitedEmail(std::move(link), token);
 }
 
 QCoro::Task<QStringList> SessionsClient::shareRecipients(NativeSessionRecord record) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_return co_await API::sessionShareRecipients(record, token);
 }
 
 QCoro::Task<> SessionsClient::stopSharing(NativeSessionRecord record, QString email) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_await API::stopSharingSession(record, email, token);
 }
 
 QCoro::Task<NativeLectureNotesJob> SessionsClient::startLectureNotes(NativeSessionRecord record) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_return co_await API::startLectureNotes(record, token);
 }
 
 QCoro::Task<NativeLectureNotesJob> SessionsClient::lectureNotesStatus(QString sessionId, NativeLectureNotesJob job) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_return co_await API::lectureNotesStatus(sessionId, job, token);
 }
 
 QCoro::Task<QJsonObject> SessionsClient::checkOffLectureAction(QString sessionId, QString actionId, bool done) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     const QJsonObject body{{u"sessionId"_s, sessionId}, {u"actionId"_s, actionId}, {u"done"_s, done}};
     const QString path = u"/api/lecture-action"_s, method = u"POST"_s;
@@ -147,7 +147,7 @@ QCoro::Task<QJsonObject> SessionsClient::checkOffLectureAction(QString sessionId
 QCoro::Task<> SessionsClient::saveDeadlineTask(NativeTaskFields task, QString sessionId, QString status,
                                                bool statusChange) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_await API::saveSessionDeadlineTask(std::move(task), std::move(sessionId), std::move(status), statusChange,
                                           token);
@@ -155,35 +155,35 @@ QCoro::Task<> SessionsClient::saveDeadlineTask(NativeTaskFields task, QString se
 
 QCoro::Task<bool> SessionsClient::hasCurrentToken() const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Current);
     co_return !token.isEmpty();
 }
 
 QCoro::Task<API::StatusPayload> SessionsClient::captureJob(QString jobId) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Current);
     co_return co_await API::captureJob(jobId, token);
 }
 
 QCoro::Task<API::StatusPayload> SessionsClient::retryJob(QString jobId) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Stored);
     co_return co_await API::retryCaptureJob(jobId, token);
 }
 
 QCoro::Task<QStringList> SessionsClient::seenSessions(std::optional<QStringList> ids) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Current);
     co_return co_await API::seenSessions(token, ids);
 }
 
 QCoro::Task<QMap<QString, QString>> SessionsClient::sidebarPins(std::optional<QString> id, bool pinned) const
 {
-    const AccountCalls calls = m_calls;
+    const AccountCalls calls = accountCalls();
     const QString token = co_await calls.token(Token::Current);
     co_return co_await API::sidebarPins(token, id, pinned);
 }

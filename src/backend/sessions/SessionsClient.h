@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backend/api/AccountCalls.h"
+#include "backend/api/AccountBoundClient.h"
 #include "backend/api/TovrinNativeCaptureAPIAccount.h"
 #include "backend/api/TovrinNativeCaptureAPICore.h"
 #include "backend/models/NativeLectureNotesJob.h"
@@ -25,15 +25,11 @@ class AccountSession;
 // Every call takes the token the account holds now (AccountCalls::Token::Stored), except where
 // said; none renews and retries after a refusal, so an answer of 401 surfaces as the endpoint's
 // typed error.
-class SessionsClient
+class SessionsClient : public AccountBoundClient
 {
 public:
-    explicit SessionsClient(AccountSession *account = nullptr) : m_calls(account) {}
+    explicit SessionsClient(AccountSession *account = nullptr) : AccountBoundClient(account) {}
 
-    AccountSession *account() const { return m_calls.account(); }
-    void setAccount(AccountSession *account) { m_calls.setAccount(account); }
-    bool isSignedIn() const { return m_calls.isSignedIn(); }
-    QString userId() const { return m_calls.userId(); }
 
     // Renews the account's token when it is due (signed in only); throws what the renewal throws.
     QCoro::Task<> renewIfDue() const;
@@ -98,5 +94,4 @@ public:
     QCoro::Task<AccountGrant> grantAfterDueRenewal() const;
 
 private:
-    AccountCalls m_calls;
 };

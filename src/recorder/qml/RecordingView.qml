@@ -156,7 +156,7 @@ Item {
         onDismissed: view.model.dismissLeavePrompt()
         onChosen: choiceId => {
             if (choiceId === "save")
-                view.model.saveNow()
+                view.road.startSave()
             else if (choiceId === "keep")
                 view.model.keepForLater()
             else if (choiceId === "delete")

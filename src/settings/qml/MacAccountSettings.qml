@@ -159,7 +159,7 @@ ColumnLayout {
                 objectName: "signOut"
                 kind: "secondary"
                 text: "Sign out"
-                enabled: pane.model.canSignOut
+                enabled: pane.services.recorderIdle
                 onClicked: signOutConfirm.open()
             }
         }
@@ -209,7 +209,7 @@ ColumnLayout {
         title: "Sign out of Tovrin?"
         message: "Recordings on this computer that are not saved yet stay here and save after you sign in again."
         actionTitle: "Sign out"
-        onConfirmed: pane.model.signOut()
+        onConfirmed: pane.services.signOut()
     }
 
     SettingsConfirmDialog {

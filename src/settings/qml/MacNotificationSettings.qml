@@ -64,8 +64,8 @@ ColumnLayout {
         SettingsNotificationSwitchRow {
             switchName: "allowSwitch"
             title: "Allow notifications"
-            isOn: pane.model.enabled
-            onFlipped: (on) => pane.model.enabled = on
+            isOn: pane.model.notifications.enabled
+            onFlipped: (on) => pane.model.notifications.enabled = on
         }
         SettingsDivider {}
         RowLayout {
@@ -94,9 +94,9 @@ ColumnLayout {
                 kind: "secondary"
                 compact: true
                 text: pane.model.permissionUndecided ? "Allow…" : "Notification Settings…"
-                enabled: !pane.model.permissionUndecided || (!pane.model.permissionBusy && pane.model.enabled)
+                enabled: !pane.model.permissionUndecided || (!pane.model.notifications.busy && pane.model.notifications.enabled)
                 onClicked: pane.model.permissionUndecided ? pane.model.requestPermission()
-                                                          : pane.model.openSystemSettings()
+                                                          : pane.model.notifications.openSystemSettings()
             }
         }
     }
@@ -104,25 +104,25 @@ ColumnLayout {
     // The kinds of local alerts; off with the master switch.
     SettingsNotificationCard {
         objectName: "alertsCard"
-        enabled: pane.model.enabled
+        enabled: pane.model.notifications.enabled
         SettingsNotificationSwitchRow {
             title: "Recording alerts"
             tip: "Alerts when recording audio is interrupted or needs attention."
-            isOn: pane.model.recordingAlerts
-            onFlipped: (on) => pane.model.recordingAlerts = on
+            isOn: pane.model.notifications.recordingAlerts
+            onFlipped: (on) => pane.model.notifications.recordingAlerts = on
         }
         SettingsDivider {}
         SettingsNotificationSwitchRow {
             title: "Save and upload updates"
             tip: "Alerts when a recording is saved or an upload needs attention."
-            isOn: pane.model.saveAlerts
-            onFlipped: (on) => pane.model.saveAlerts = on
+            isOn: pane.model.notifications.saveAlerts
+            onFlipped: (on) => pane.model.notifications.saveAlerts = on
         }
         SettingsDivider {}
         SettingsNotificationSwitchRow {
             title: "Play sound for notifications"
-            isOn: pane.model.sound
-            onFlipped: (on) => pane.model.sound = on
+            isOn: pane.model.notifications.sound
+            onFlipped: (on) => pane.model.notifications.sound = on
         }
     }
 

@@ -214,7 +214,7 @@ Item {
                 captureStatusSessionID: root.model.capture ? root.model.capture.captureStatusSessionID : "" // qmllint disable unqualified
                 isUploadingAudio: root.model.capture ? root.model.capture.isUploadingAudio : false // qmllint disable unqualified
                 tutorShown: root.model.showTutor // qmllint disable unqualified
-                needsAttentionCount: root.model.needsAttention ? root.model.needsAttention.count : 0 // qmllint disable unqualified
+                needsAttentionCount: root.model.needsAttention ? root.model.needsAttention.rows.count : 0 // qmllint disable unqualified
                 // The dashboard's own choices push over the current stack.
                 onOpenCalendar: root.navigator.open(root.navigator.destination(Destination.Calendar, "", "", "Calendar")) // qmllint disable unqualified
                 onOpenTutor: root.navigator.open(root.navigator.destination(Destination.Tutor, "", "", "Tutor")) // qmllint disable unqualified
