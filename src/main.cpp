@@ -266,12 +266,13 @@ int main(int argc, char *argv[])
     // there, and the pool holds its lock while it starts a thread.
     HomeReadAhead::prepareLabels();
     const QUrl mainUrl(QStringLiteral("qrc:/Tovrin/App/Main.qml"));
-    // Signed in, Qt Quick Controls register first, with a small file of the home screen's that
-    // imports them (its spinner, whose control the screen loads anyway: the gate sheet, a dialog,
-    // loaded the dialog's header, buttons and popup types with it), while the window's own file
-    // needs none: the home screen, compiled after the window, then finds them registered.
+    // Signed in, Qt Quick Controls register first, with a small file of the window's that imports
+    // them (its gate sheet), while the window's own file needs none: the home screen, compiled
+    // after the window, then finds them registered. The gate sheet, a dialog, brings the dialog's
+    // types along; the spinner's file, which imports only the Basic style, was tried in its place
+    // and left the start using more processor time, not less.
     if (signedInLikely)
-        QmlWarmUp::start(engine, {QUrl(QStringLiteral("qrc:/Tovrin/Design/TovrinSpinner.qml")), mainUrl,
+        QmlWarmUp::start(engine, {QUrl(QStringLiteral("qrc:/Tovrin/App/MacGateSheetPopup.qml")), mainUrl,
                                   MacRootViewModel::screenAddress(MacRootViewModel::Screen::Home)});
     else
         QmlWarmUp::start(engine, {mainUrl, MacRootViewModel::screenAddress(MacRootViewModel::Screen::SignIn)});
