@@ -31,6 +31,15 @@ public:
         m_sink->setVolume(volume);
     }
 
+    // Stopped before it goes: a sink destroyed while playing hands its queued refill to the
+    // event loop after it has closed its stream, and the refill then asks the sound library
+    // about a stream that is gone, which ends the process.
+    ~ClickSound()
+    {
+        if (m_sink)
+            m_sink->stop();
+    }
+
     void play()
     {
         if (!m_sink)

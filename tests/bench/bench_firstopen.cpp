@@ -41,20 +41,27 @@ namespace {
 const QStringList kParts = {QStringLiteral("tip"), QStringLiteral("bell"), QStringLiteral("language"),
                             QStringLiteral("rowMenu"), QStringLiteral("delete"), QStringLiteral("link")};
 
-// Spins the event loop until `done` holds after a swapped frame; the milliseconds from `since` to
-// that frame, or -1 when none came within the guard.
-double untilShownInFrame(QQuickWindow *window, const QElapsedTimer &since, const std::function<bool()> &done)
+// Does `act` (a click, say), then spins the event loop until `done` holds after a swapped frame;
+// the milliseconds from `since` to that frame, or -1 when none came within the guard. The watch is
+// armed before `act`: a click delivered by QTest can draw the window before it returns, and that
+// frame is the one the user sees.
+double untilShownInFrame(QQuickWindow *window, const QElapsedTimer &since, const std::function<bool()> &done,
+                         const std::function<void()> &act = {})
 {
     QEventLoop loop;
     double at = -1;
     const auto link = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
-        if (done()) {
+        if (at < 0 && done()) {
             at = double(since.nsecsElapsed()) / 1e6;
             loop.quit();
         }
     });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (act)
+        act();
+    if (at < 0) {
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     QObject::disconnect(link);
     return at;
 }
@@ -143,11 +150,12 @@ double openOnce(const QString &part)
                 return -1;
             }
             const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
-            const QString shown = part == QLatin1String("bell") ? QStringLiteral("notificationPopover")
+            // The bell's popover counts once its list is in it.
+            const QString shown = part == QLatin1String("bell") ? QStringLiteral("notificationList")
                                                                 : QStringLiteral("contentLanguageMenu");
             since.start();
-            QTest::mouseClick(window, Qt::LeftButton, {}, centre);
-            ms = untilShownInFrame(window, since, [&] { return screens.isShown(shown); });
+            ms = untilShownInFrame(window, since, [&] { return screens.isShown(shown); },
+                                   [&] { QTest::mouseClick(window, Qt::LeftButton, {}, centre); });
         } else if (part == QLatin1String("rowMenu") || part == QLatin1String("delete")) {
             QQuickItem *row = screens.find(QStringLiteral("sessionRow:s1"));
             hover(screens, row);
@@ -161,8 +169,8 @@ double openOnce(const QString &part)
                 return menu && menu->property("opened").toBool();
             };
             since.start();
-            QTest::mouseClick(window, Qt::LeftButton, {}, centre);
-            ms = untilShownInFrame(window, since, [&] { return visible(more->property("menu").value<QObject *>()); });
+            ms = untilShownInFrame(window, since, [&] { return visible(more->property("menu").value<QObject *>()); },
+                                   [&] { QTest::mouseClick(window, Qt::LeftButton, {}, centre); });
             if (part == QLatin1String("delete")) {
                 if (!QTest::qWaitFor(menuOpen, 2000))
                     return -1;
@@ -172,13 +180,14 @@ double openOnce(const QString &part)
                     return -1;
                 const QPoint at = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint();
                 since.start();
-                QTest::mouseClick(window, Qt::LeftButton, {}, at);
-                ms = untilShownInFrame(window, since, [&] { return screens.isShown(QStringLiteral("sidebar-delete-confirm")); });
+                ms = untilShownInFrame(window, since, [&] { return screens.isShown(QStringLiteral("sidebar-delete-confirm")); },
+                                       [&] { QTest::mouseClick(window, Qt::LeftButton, {}, at); });
             }
         } else if (part == QLatin1String("link")) {
             since.start();
-            links.setNotice(QStringLiteral("This was deleted, or it's no longer shared with you."));
-            ms = untilShownInFrame(window, since, [&] { return screens.isShown(QStringLiteral("linkNoticeText")); });
+            ms = untilShownInFrame(window, since, [&] { return screens.isShown(QStringLiteral("linkNoticeText")); }, [&] {
+                links.setNotice(QStringLiteral("This was deleted, or it's no longer shared with you."));
+            });
         }
         if (!screens.noWarnings())
             ms = -1;

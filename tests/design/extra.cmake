@@ -26,3 +26,8 @@ endif()
 # fixture.
 add_test(NAME qml_colours COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-colours.sh)
 set_tests_properties(qml_colours PROPERTIES LABELS design TIMEOUT 60)
+# The click test plays through the real sound module, loaded as the application loads it.
+if(TARGET tst_clicksound)
+  add_dependencies(tst_clicksound tovrin_clicksound)
+  target_link_libraries(tst_clicksound PRIVATE Qt6::Multimedia)
+endif()
