@@ -2,7 +2,6 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QMediaDevices>
 #include <QtGlobal>
 
@@ -56,24 +55,23 @@ private:
 
 ClickSound *sound = nullptr;
 
-// The sink goes with the application object, before Qt Multimedia's sound engine is torn down
-// at exit: a stream still open then has the sound library assert on its own thread.
-void releaseSound()
-{
-    delete sound;
-    sound = nullptr;
-}
-
 } // namespace
 
-// Plays the mono signed 16-bit samples; the first call makes the sink, kept until the
-// application object goes (later calls play those first samples). Main thread only.
+// Plays the mono signed 16-bit samples; the first call makes the sink, kept until the release
+// (later calls play those first samples). Always called on the same thread, which runs an event
+// loop: the sink lives there.
 extern "C" Q_DECL_EXPORT void tovrin_click_sound_play(const char *samples, qsizetype size, int sampleRate,
                                                       double volume)
 {
-    if (!sound) {
+    if (!sound)
         sound = new ClickSound(QByteArray(samples, size), sampleRate, volume);
-        qAddPostRoutine(releaseSound);
-    }
     sound->play();
+}
+
+// Closes the sink, on the thread that plays, before Qt Multimedia's sound engine is torn down at
+// exit: a stream still open then has the sound library assert on its own thread.
+extern "C" Q_DECL_EXPORT void tovrin_click_sound_release()
+{
+    delete sound;
+    sound = nullptr;
 }

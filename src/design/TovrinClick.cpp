@@ -2,6 +2,8 @@
 
 #include "platform/ProgramModule.h"
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QtEndian>
 #include <cmath>
 
@@ -22,13 +24,55 @@ void put16(QByteArray &out, quint16 value)
 }
 
 // The sound output lives in a module of its own (Qt Multimedia and the sound libraries are not
-// loaded before the first click).
+// loaded before the first click), and plays on a thread of its own: loading the module and
+// opening the sound server's stream take some milliseconds, which the window's next frame does
+// not wait for.
 using PlaySound = void (*)(const char *samples, qsizetype size, int sampleRate, double volume);
+using ReleaseSound = void (*)();
 
-PlaySound loadSoundOutput()
+struct SoundThread
 {
-    // Null without the module: silent, as without a sound device.
-    return reinterpret_cast<PlaySound>(ProgramModule::resolve(QStringLiteral("tovrin_clicksound"), "tovrin_click_sound_play"));
+    QThread thread;
+    // Lives on the thread: the calls are queued to it.
+    QObject *context = nullptr;
+    bool loaded = false;
+    PlaySound play = nullptr;
+    ReleaseSound release = nullptr;
+};
+SoundThread *soundThread = nullptr;
+
+// With the application object, before Qt Multimedia's sound engine goes at exit: the sink is
+// released on its own thread, then the thread ends.
+void endSoundThread()
+{
+    if (!soundThread)
+        return;
+    QMetaObject::invokeMethod(
+        soundThread->context, [] {
+            if (soundThread->release)
+                soundThread->release();
+        },
+        Qt::BlockingQueuedConnection);
+    soundThread->thread.quit();
+    soundThread->thread.wait();
+    delete soundThread->context;
+    delete soundThread;
+    soundThread = nullptr;
+}
+
+// On the sound thread.
+void playOnSoundThread()
+{
+    if (!soundThread->loaded) {
+        soundThread->loaded = true;
+        // Null without the module: silent, as without a sound device.
+        const QString module = QStringLiteral("tovrin_clicksound");
+        soundThread->play = reinterpret_cast<PlaySound>(ProgramModule::resolve(module, "tovrin_click_sound_play"));
+        soundThread->release = reinterpret_cast<ReleaseSound>(ProgramModule::resolve(module, "tovrin_click_sound_release"));
+    }
+    static const QByteArray samples = TovrinClick::waveData().mid(44);
+    if (soundThread->play)
+        soundThread->play(samples.constData(), samples.size(), TovrinClick::sampleRate, TovrinClick::volume);
 }
 
 std::function<void()> &replacedPlayer()
@@ -72,11 +116,16 @@ void TovrinClick::play()
         player();
         return;
     }
-    // Loaded at the first click and kept for the life of the process.
-    static const PlaySound playSound = loadSoundOutput();
-    static const QByteArray samples = waveData().mid(44);
-    if (playSound)
-        playSound(samples.constData(), samples.size(), sampleRate, volume);
+    // Made at the first click and kept for the life of the process.
+    if (!soundThread) {
+        soundThread = new SoundThread;
+        soundThread->thread.setObjectName(QStringLiteral("click sound"));
+        soundThread->context = new QObject;
+        soundThread->context->moveToThread(&soundThread->thread);
+        soundThread->thread.start();
+        qAddPostRoutine(endSoundThread);
+    }
+    QMetaObject::invokeMethod(soundThread->context, playOnSoundThread, Qt::QueuedConnection);
 }
 
 void TovrinClick::setPlayer(std::function<void()> player)
