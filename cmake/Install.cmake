@@ -105,5 +105,7 @@ qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qtqml-workerscript, qml
 qml6-module-qtquick-controls, qml6-module-qtquick-layouts, qml6-module-qtquick-window, \
 qml6-module-qtquick-templates, qml6-module-qtquick-shapes, qml6-module-qtwebengine, \
 qml6-module-qtwebchannel, qml6-module-qt5compat-graphicaleffects, hicolor-icon-theme")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, gnome-keyring | kwalletmanager, xdg-desktop-portal")
+# The content language menu names each language in its own script: without these fonts a system
+# installed without recommended packages draws Japanese, Korean, Chinese, Bengali and Hindi as boxes.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, gnome-keyring | kwalletmanager, xdg-desktop-portal, fonts-noto-core, fonts-noto-cjk")
 include(CPack)
