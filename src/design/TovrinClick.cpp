@@ -3,9 +3,11 @@
 #include "platform/ProgramModule.h"
 
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QThread>
 #include <QtEndian>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -40,19 +42,25 @@ struct SoundThread
     ReleaseSound release = nullptr;
 };
 SoundThread *soundThread = nullptr;
+constexpr int releaseWaitMs = 2000;
 
 // With the application object, before Qt Multimedia's sound engine goes at exit: the sink is
-// released on its own thread, then the thread ends.
+// released on its own thread, then the thread ends. A sound server that stopped answering keeps
+// the thread waiting on it: the exit waits for it two seconds at most, and leaves it then.
 void endSoundThread()
 {
     if (!soundThread)
         return;
+    const auto released = std::make_shared<QSemaphore>();
     QMetaObject::invokeMethod(
-        soundThread->context, [] {
+        soundThread->context, [released] {
             if (soundThread->release)
                 soundThread->release();
+            released->release();
         },
-        Qt::BlockingQueuedConnection);
+        Qt::QueuedConnection);
+    if (!released->tryAcquire(1, releaseWaitMs))
+        return;
     soundThread->thread.quit();
     soundThread->thread.wait();
     delete soundThread->context;
