@@ -109,9 +109,10 @@ std::optional<QList<NativeSessionRecord>> decodeRuns(const QByteArray &bytes,
 std::optional<QList<NativeSessionRecord>> NativeSessionListCodec::decode(const QByteArray &bytes, QString *error)
 {
     // A long list is read in runs side by side. Whatever a run finds wrong, the whole text is
-    // read again on this thread, which says where. Two runs halve the wait for the saved list
-    // at start; each further thread's heap would keep some more of the parse's freed memory.
-    const int parts = qMin(QThread::idealThreadCount(), 2);
+    // read again on this thread, which says where. The saved list at start is read in four:
+    // with two the home screen was at times drawn before the list had come and waited for it.
+    // The freed memory the further threads' heaps keep goes back with the start's own.
+    const int parts = qMin(QThread::idealThreadCount(), 4);
     if (bytes.size() >= parallelFrom && parts > 1) {
         const QList<std::pair<qsizetype, qsizetype>> runs = JsonArrayRuns::cut(bytes, parts);
         if (runs.size() > 1) {
