@@ -342,7 +342,7 @@ private slots:
         }
         const QByteArray bytes = NativeSessionRecord::encodeList(records);
         QVERIFY(bytes.size() > 1024 * 1024);
-        QVERIFY(JsonArrayRuns::cut(bytes, 2).size() == 2);
+        QVERIFY(JsonArrayRuns::cut(bytes, 4).size() == 4);
         QString error;
         const auto back = NativeSessionRecord::decodeList(bytes, &error);
         QVERIFY2(back, qPrintable(error));
