@@ -44,8 +44,8 @@ Item {
     }
 
     // The shadow: black at 0.16, blurred over 28 points, 12 points below the panel. The GPU
-    // draws it as a shader effect; the software renderer draws no shader effects, so there a
-    // canvas paints the same blur once per size.
+    // draws it as a shader effect; the software renderer draws no shader effects, so there the
+    // design system's soft shadow draws the same blur once per size.
     readonly property bool softwareScene: GraphicsInfo.api === GraphicsInfo.Software
     Rectangle {
         id: shadowShape
@@ -66,28 +66,18 @@ Item {
         color: TovrinColor.shadow
         transparentBorder: true
     }
-    Canvas {
-        id: paintedShadow
+    TovrinSoftShadow {
         objectName: "settingsPaintedShadow"
-        readonly property real reach: 28 + 12
         visible: panel.softwareScene
         x: -reach
         y: -reach
         width: panel.width + 2 * reach
         height: panel.height + 2 * reach
-        onWidthChanged: requestPaint()
-        onHeightChanged: requestPaint()
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            ctx.shadowColor = TovrinColor.shadow
-            ctx.shadowBlur = 28
-            ctx.shadowOffsetY = 12
-            ctx.fillStyle = TovrinColor.background
-            ctx.beginPath()
-            ctx.roundedRect(reach, reach, panel.width, panel.height, 14, 14)
-            ctx.fill()
-        }
+        reach: 28 + 12
+        shapeRadius: 14
+        blur: 28
+        offsetY: 12
+        color: TovrinColor.shadow
     }
 
     Rectangle {
