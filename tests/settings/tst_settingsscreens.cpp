@@ -218,6 +218,34 @@ private slots:
         QCOMPARE(signOuts, 1);
     }
 
+    // The pane's menu, popover and confirmations are made as they first open, open where their
+    // control is, and close with Escape; the panel stays open.
+    void menusAndConfirmationsOpenOnDemand()
+    {
+        makeSigned();
+        QVERIFY(showPanel("account"));
+        QTRY_VERIFY(screens.find("tutorMemoryClear")->isEnabled());
+        const QList<std::pair<QString, QString>> parts{{"languageValueButton", "languageValuePopover"},
+                                                       {"exportSummary", "exportMenu"},
+                                                       {"tutorMemoryClear", "tutorMemoryConfirm"},
+                                                       {"deleteAccount", "deleteConfirm"}};
+        for (const auto &[control, part] : parts)
+            QVERIFY2(!screens.find(part), qPrintable(part + " made before it was opened"));
+        for (const auto &[control, part] : parts) {
+            QVERIFY2(screens.click(screens.find(control)), qPrintable(control));
+            QTRY_VERIFY2(screens.isShown(part), qPrintable(part));
+            QVERIFY(screens.screenshot("account-" + part));
+            QTest::keyClick(screens.window(), Qt::Key_Escape);
+            QTRY_VERIFY2(!screens.isShown(part), qPrintable(part));
+            QVERIFY(MacSettings::shared().isOpen());
+        }
+        // A second opening shows the one kept.
+        QPointer<QObject> menu = screens.find("exportMenu");
+        QVERIFY(screens.click(screens.find("exportSummary")));
+        QTRY_VERIFY(screens.isShown("exportMenu"));
+        QCOMPARE(screens.find("exportMenu"), menu.data());
+    }
+
     // The name sheet opens filled and focused, with Save off until the name changes.
     void nameSheet()
     {

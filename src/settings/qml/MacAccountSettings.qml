@@ -190,35 +190,60 @@ ColumnLayout {
         }
     }
 
-    MacMenu {
+    // The export menu and the two confirmations are made the first time they open, and kept.
+    OnDemandLoader {
         id: exportMenu
-        objectName: "exportMenu"
-        MacMenuItem {
-            text: "Copy"
-            onTriggered: pane.account.copyExport()
+        active: false
+        sourceComponent: MacMenu {
+            objectName: "exportMenu"
+            MacMenuItem {
+                text: "Copy"
+                onTriggered: pane.account.copyExport() // qmllint disable unqualified
+            }
+            MacMenuItem {
+                text: "Save as…"
+                onTriggered: pane.account.chooseExportFile() // qmllint disable unqualified
+            }
         }
-        MacMenuItem {
-            text: "Save as…"
-            onTriggered: pane.account.chooseExportFile()
+        function popup(at: Item, x: real, y: real) {
+            wanted = true
+            const menu = item as Menu
+            menu.popup(at, x, y)
         }
     }
 
-    SettingsConfirmDialog {
+    OnDemandLoader {
         id: signOutConfirm
-        objectName: "signOutConfirm"
-        title: "Sign out of Tovrin?"
-        message: "Recordings on this computer that are not saved yet stay here and save after you sign in again."
-        actionTitle: "Sign out"
-        onConfirmed: pane.services.signOut()
+        active: false
+        sourceComponent: SettingsConfirmDialog {
+            objectName: "signOutConfirm"
+            title: "Sign out of Tovrin?"
+            message: "Recordings on this computer that are not saved yet stay here and save after you sign in again."
+            actionTitle: "Sign out"
+            onConfirmed: pane.services.signOut() // qmllint disable unqualified
+        }
+        function open() {
+            wanted = true
+            const dialog = item as Popup
+            dialog.open()
+        }
     }
 
-    SettingsConfirmDialog {
+    OnDemandLoader {
         id: deleteConfirm
-        objectName: "deleteConfirm"
-        title: "Delete account?"
-        message: "This permanently deletes your Tovrin account and synced data."
-        actionTitle: "Delete"
-        onConfirmed: pane.model.confirmDelete()
+        active: false
+        sourceComponent: SettingsConfirmDialog {
+            objectName: "deleteConfirm"
+            title: "Delete account?"
+            message: "This permanently deletes your Tovrin account and synced data."
+            actionTitle: "Delete"
+            onConfirmed: pane.model.confirmDelete() // qmllint disable unqualified
+        }
+        function open() {
+            wanted = true
+            const dialog = item as Popup
+            dialog.open()
+        }
     }
 
     // Each sheet is made fresh when it is shown and goes when it closes.

@@ -50,28 +50,44 @@ MacButtonStyle {
         }
     }
 
-    Popup {
-        id: popover
-        objectName: "languageValuePopover"
-        x: button.width - width
-        y: button.height + 8
-        padding: 0
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
-        onClosed: buttonModel.isOpen = false
-        background: Rectangle {
-            radius: 12
-            color: TovrinColor.card
-            border.width: 1
-            border.color: TovrinColor.border
+    // The menu is made the first time it opens, and then kept.
+    OnDemandLoader {
+        id: popoverLoader
+        active: false
+        wanted: buttonModel.isOpen
+        onLoaded: if (buttonModel.isOpen) (item as Popup).open()
+        // The popup is made in this file's context (it is not component-bound) and reaches the
+        // button by id.
+        // qmllint disable unqualified
+        sourceComponent: Popup {
+            objectName: "languageValuePopover"
+            parent: button
+            x: button.width - width
+            y: button.height + 8
+            padding: 0
+            closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+            // Escape reaches it, and Tab walks its languages.
+            focus: true
+            onClosed: buttonModel.isOpen = false
+            background: Rectangle {
+                radius: 12
+                color: TovrinColor.card
+                border.width: 1
+                border.color: TovrinColor.border
+            }
+            contentItem: MacContentLanguageMenu {
+                current: buttonModel.current
+                onPicked: function (code) { buttonModel.pick(code) }
+            }
         }
-        contentItem: MacContentLanguageMenu {
-            current: buttonModel.current
-            onPicked: function (code) { buttonModel.pick(code) }
-        }
+        // qmllint enable unqualified
     }
     Connections {
         target: buttonModel
         function onIsOpenChanged() {
+            const popover = popoverLoader.item as Popup
+            if (popover === null)
+                return
             if (buttonModel.isOpen)
                 popover.open()
             else

@@ -45,7 +45,9 @@ Item {
 
     // The shadow: black at 0.16, blurred over 28 points, 12 points below the panel. The GPU
     // draws it as a shader effect; the software renderer draws no shader effects, so there the
-    // design system's soft shadow draws the same blur once per size.
+    // design system's soft shadow draws the same blur once per size. Only the one in use is made:
+    // the shader effect's blur opens an OpenGL context and compiles its shaders as it is made,
+    // which on the software renderer held the panel's first opening for some 130 ms.
     readonly property bool softwareScene: GraphicsInfo.api === GraphicsInfo.Software
     Rectangle {
         id: shadowShape
@@ -54,17 +56,19 @@ Item {
         color: TovrinColor.background
         visible: false
     }
-    DropShadow {
-        objectName: "settingsShadow"
-        visible: !panel.softwareScene
+    Loader {
         anchors.fill: shadowShape
-        source: shadowShape
-        horizontalOffset: 0
-        verticalOffset: 12
-        radius: 28
-        samples: 57
-        color: TovrinColor.shadow
-        transparentBorder: true
+        active: !panel.softwareScene
+        sourceComponent: DropShadow {
+            objectName: "settingsShadow"
+            source: shadowShape // qmllint disable unqualified
+            horizontalOffset: 0
+            verticalOffset: 12
+            radius: 28
+            samples: 57
+            color: TovrinColor.shadow
+            transparentBorder: true
+        }
     }
     TovrinSoftShadow {
         objectName: "settingsPaintedShadow"

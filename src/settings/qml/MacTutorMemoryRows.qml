@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tovrin.Account
 import Tovrin.Design
 import Tovrin.Settings
@@ -35,7 +36,7 @@ ColumnLayout {
             kind: "destructive"
             text: "Clear"
             enabled: rows.model.canClear
-            onClicked: confirm.open()
+            onClicked: rows.openConfirm()
         }
     }
 
@@ -86,12 +87,21 @@ ColumnLayout {
         }
     }
 
-    SettingsConfirmDialog {
-        id: confirm
-        objectName: "tutorMemoryConfirm"
-        title: "Clear tutor memory?"
-        message: "The tutor will no longer remember your name, level or the topics you found hard."
-        actionTitle: "Clear"
-        onConfirmed: rows.model.startClear()
+    // Made the first time it opens, and kept.
+    property T.Popup confirm: null
+    function openConfirm() {
+        if (rows.confirm === null)
+            rows.confirm = confirmDialog.createObject(rows) as T.Popup
+        rows.confirm.open()
+    }
+    Component {
+        id: confirmDialog
+        SettingsConfirmDialog {
+            objectName: "tutorMemoryConfirm"
+            title: "Clear tutor memory?"
+            message: "The tutor will no longer remember your name, level or the topics you found hard."
+            actionTitle: "Clear"
+            onConfirmed: rows.model.startClear()
+        }
     }
 }

@@ -18,6 +18,8 @@ Popup {
     anchors.centerIn: parent
     modal: true
     closePolicy: Popup.CloseOnEscape
+    // Escape reaches it however it was opened.
+    focus: true
     width: 360
     padding: 22
 
