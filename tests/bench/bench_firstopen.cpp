@@ -10,7 +10,9 @@
 //                                 timing check)
 //
 // A hover tip shows after its own delay (600 ms): its figure is its making (as the pointer comes)
-// and the time from its showing to the frame with it, without the delay.
+// and the time from its showing to the frame with it, without the delay. The settings panel
+// fades in: its figure is the click on "Account and settings" to the first frame that shows the
+// panel with its first page, not the end of the fade.
 #include "FakeAccount.h"
 #include "ScreenHarness.h"
 #include "ShellScreensFixture.h"
@@ -20,6 +22,7 @@
 #include "app/TovrinLink.h"
 #include "platform/BundleInfo.h"
 #include "platform/SecretStore.h"
+#include "services/MacSettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,6 +30,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QQmlComponent>
 #include <QQuickStyle>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,11 +39,30 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
 const QStringList kParts = {QStringLiteral("tip"), QStringLiteral("bell"), QStringLiteral("language"),
-                            QStringLiteral("rowMenu"), QStringLiteral("delete"), QStringLiteral("link")};
+                            QStringLiteral("rowMenu"), QStringLiteral("delete"), QStringLiteral("link"),
+                            QStringLiteral("settings")};
+
+// The settings panel's layer as the window's root view holds it: made when settings first open,
+// by address, and handed the settings' services.
+const char kSettingsLayer[] = R"(
+import QtQuick
+import Tovrin.App
+import Tovrin.Services
+Loader {
+    id: layer
+    property bool made: false
+    active: MacSettings.isOpen || made
+    onLoaded: made = true
+    Component.onCompleted: setSource("qrc:/Tovrin/Settings/MacSettingsOverlay.qml",
+                                     { services: AppServices.settingsServices })
+    Binding { target: layer.item; property: "signedIn"; value: true }
+}
+)";
 
 // Does `act` (a click, say), then spins the event loop until `done` holds after a swapped frame;
 // the milliseconds from `since` to that frame, or -1 when none came within the guard. The watch is
@@ -183,6 +206,30 @@ double openOnce(const QString &part)
                 ms = untilShownInFrame(window, since, [&] { return screens.isShown(QStringLiteral("sidebar-delete-confirm")); },
                                        [&] { QTest::mouseClick(window, Qt::LeftButton, {}, at); });
             }
+        } else if (part == QLatin1String("settings")) {
+            QQmlComponent layerType(screens.engine());
+            layerType.setData(kSettingsLayer, QUrl(QStringLiteral("qrc:/bench/SettingsLayer.qml")));
+            std::unique_ptr<QQuickItem> layer(qobject_cast<QQuickItem *>(layerType.create()));
+            if (!layer) {
+                std::fprintf(stderr, "%s\n", qPrintable(layerType.errorString()));
+                return -1;
+            }
+            layer->setParentItem(window->contentItem());
+            layer->setSize(window->contentItem()->size());
+            layer->setZ(1);
+            QQuickItem *button = screens.find(QStringLiteral("accountButton"));
+            const QPoint centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+            const auto shown = [&] {
+                auto *overlay = layer->property("item").value<QQuickItem *>();
+                return overlay && overlay->isVisible() && overlay->opacity() > 0
+                       && screens.isShown(QStringLiteral("settingsAccountPane"));
+            };
+            since.start();
+            ms = untilShownInFrame(window, since, shown, [&] { QTest::mouseClick(window, Qt::LeftButton, {}, centre); });
+            // Closed again, its fade out ended, before the layer goes.
+            MacSettings::shared().setOpen(false);
+            if (auto *overlay = layer->property("item").value<QQuickItem *>())
+                (void)QTest::qWaitFor([&] { return !overlay->isVisible(); }, 2000);
         } else if (part == QLatin1String("link")) {
             since.start();
             ms = untilShownInFrame(window, since, [&] { return screens.isShown(QStringLiteral("linkNoticeText")); }, [&] {

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 import Tovrin.Design
 import Tovrin.Services
 import Tovrin.Settings
@@ -58,17 +57,10 @@ Item {
     }
     Loader {
         anchors.fill: shadowShape
-        active: !panel.softwareScene
-        sourceComponent: DropShadow {
-            objectName: "settingsShadow"
-            source: shadowShape // qmllint disable unqualified
-            horizontalOffset: 0
-            verticalOffset: 12
-            radius: 28
-            samples: 57
-            color: TovrinColor.shadow
-            transparentBorder: true
-        }
+        // By address, once the window says what draws it.
+        source: panel.softwareScene || GraphicsInfo.api === GraphicsInfo.Unknown
+                ? "" : "qrc:/Tovrin/Settings/MacSettingsGpuShadow.qml"
+        onLoaded: item.source = shadowShape
     }
     TovrinSoftShadow {
         objectName: "settingsPaintedShadow"
@@ -321,31 +313,34 @@ Item {
         }
     }
 
-    function paneFor(id: string): Component {
+    // Each pane is made by address, so only the shown pane's file and what it imports load (the
+    // legal pages bring in the graphical effects and the web view's loader).
+    function paneAddress(id: string): string {
         switch (id) {
-        case "account": return accountPane
-        case "calendars": return calendarsPane
-        case "notifications": return notificationsPane
-        case "recording": return recordingPane
-        case "help": return helpPane
-        default: return panel.isLegal(id) ? legalPane : null
+        case "account": return "qrc:/Tovrin/Settings/MacAccountSettings.qml"
+        case "calendars": return "qrc:/Tovrin/Settings/MacCalendarSettings.qml"
+        case "notifications": return "qrc:/Tovrin/Settings/MacNotificationSettings.qml"
+        case "recording": return "qrc:/Tovrin/Settings/MacRecordingSettings.qml"
+        case "help": return "qrc:/Tovrin/Settings/MacHelpSettings.qml"
+        default: return panel.isLegal(id) ? "qrc:/Tovrin/Settings/MacLegalPage.qml" : ""
         }
     }
 
     // Each page change starts the pane over, also between two legal pages.
     function rebuild() {
-        paneLoader.sourceComponent = null
+        paneLoader.source = ""
         paneScroll.contentY = 0
         panel.shownPage = panel.pageName
-        paneLoader.sourceComponent = panel.paneFor(panel.pageName)
+        const address = panel.paneAddress(panel.pageName)
+        if (address === "")
+            return
+        if (panel.isLegal(panel.pageName))
+            paneLoader.setSource(address, { pageId: panel.pageName })
+        else if (panel.pageName === "help")
+            paneLoader.setSource(address)
+        else
+            paneLoader.setSource(address, { services: panel.services })
     }
     onPageNameChanged: rebuild()
     Component.onCompleted: rebuild()
-
-    Component { id: accountPane; MacAccountSettings { services: panel.services } } // qmllint disable unqualified
-    Component { id: calendarsPane; MacCalendarSettings { services: panel.services } } // qmllint disable unqualified
-    Component { id: notificationsPane; MacNotificationSettings { services: panel.services } } // qmllint disable unqualified
-    Component { id: recordingPane; MacRecordingSettings { services: panel.services } } // qmllint disable unqualified
-    Component { id: helpPane; MacHelpSettings {} }
-    Component { id: legalPane; MacLegalPage { pageId: panel.shownPage } } // qmllint disable unqualified
 }
