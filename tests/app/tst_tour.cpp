@@ -582,6 +582,8 @@ private slots:
             TOUR_WAIT(webPageTitle().contains(line));
         else
             TOUR_WAIT(shows(line));
+        // The picture once the panel's fade-in has ended.
+        TOUR_WAIT(item("settingsOverlay") && item("settingsOverlay")->opacity() == 1.0);
         QVERIFY(settle("settings-" + pane));
     }
 
