@@ -219,7 +219,8 @@ private slots:
     }
 
     // The pane's menu, popover and confirmations are made as they first open, open where their
-    // control is, and close with Escape; the panel stays open.
+    // control is, and close with Escape, which leaves the panel open and the keyboard on the
+    // control.
     void menusAndConfirmationsOpenOnDemand()
     {
         makeSigned();
@@ -238,6 +239,8 @@ private slots:
             QTest::keyClick(screens.window(), Qt::Key_Escape);
             QTRY_VERIFY2(!screens.isShown(part), qPrintable(part));
             QVERIFY(MacSettings::shared().isOpen());
+            // The keyboard is back on the control, in the panel, not on the screen behind it.
+            QTRY_COMPARE(screens.window()->activeFocusItem(), screens.find(control));
         }
         // A second opening shows the one kept.
         QPointer<QObject> menu = screens.find("exportMenu");

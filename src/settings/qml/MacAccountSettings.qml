@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tovrin.Account
 import Tovrin.Design
 import Tovrin.Settings
@@ -209,6 +210,12 @@ ColumnLayout {
             wanted = true
             const menu = item as Menu
             menu.popup(at, x, y)
+        }
+        // Closed, the menu gives the keyboard back to the button (the menu takes the focus as it
+        // opens, so what counts as inside is the popups' layer).
+        FocusReturn {
+            shown: exportMenu.item !== null && (exportMenu.item as Menu).visible
+            within: T.Overlay.overlay
         }
     }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tovrin.Account
 import Tovrin.Design
 import Tovrin.Settings
@@ -60,6 +61,7 @@ MacButtonStyle {
         // button by id.
         // qmllint disable unqualified
         sourceComponent: Popup {
+            id: popover
             objectName: "languageValuePopover"
             parent: button
             x: button.width - width
@@ -74,6 +76,11 @@ MacButtonStyle {
                 color: TovrinColor.card
                 border.width: 1
                 border.color: TovrinColor.border
+                // Closed, the menu gives the keyboard back to the button.
+                FocusReturn {
+                    shown: popover.visible
+                    within: T.Overlay.overlay
+                }
             }
             contentItem: MacContentLanguageMenu {
                 current: buttonModel.current

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tovrin.Design
 
 // A small confirmation over the settings panel: a title, a message, "Cancel" and one action.
@@ -23,7 +24,14 @@ Popup {
     width: 360
     padding: 22
 
-    background: MacSheetBackground {}
+    background: MacSheetBackground {
+        // Closed, the dialog gives the keyboard back to the button that opened it (the popup
+        // takes the focus as it is made, so what counts as inside is the popups' layer).
+        FocusReturn {
+            shown: dialog.visible
+            within: T.Overlay.overlay
+        }
+    }
 
     contentItem: ColumnLayout {
         spacing: 8
