@@ -15,11 +15,15 @@ Item {
     readonly property bool shown: rules.shown
     readonly property MacSettingsPanel panel: panelItem
 
-    visible: opacity > 0
-    opacity: shown ? 1 : 0
-    Behavior on opacity {
+    // The fade: in over 160 ms, out over 120 ms. Opening, it starts at a fifth, where a fade from
+    // nothing stands at its first frame, so the frame that first draws the panel already shows it
+    // (from nothing, that frame would draw nothing and the panel would wait for the next one).
+    property real fade: shown ? 1 : 0
+    Behavior on fade {
         NumberAnimation { duration: overlay.shown ? 160 : 120; easing.type: Easing.OutQuad }
     }
+    visible: opacity > 0
+    opacity: shown ? 1 - 0.8 * (1 - fade) : fade
 
     MacSettingsOverlayModel { id: rules }
     FocusReturn {
