@@ -197,6 +197,14 @@ private slots:
         QTRY_VERIFY(QFile::exists(item.filePath()));
         QVERIFY(screens.find(QStringLiteral("loginSwitch"))->property("checked").toBool());
 
+        // The menu is made as it first opens; Escape closes it and leaves the keyboard on its
+        // button.
+        QVERIFY(!screens.find(QStringLiteral("autoRecordMenu")));
+        QVERIFY(screens.click(screens.find(QStringLiteral("autoRecordMenuButton"))));
+        QTRY_VERIFY(screens.isShown(QStringLiteral("autoRecord-always")));
+        QTest::keyClick(screens.window(), Qt::Key_Escape);
+        QTRY_VERIFY(!screens.isShown(QStringLiteral("autoRecordMenu")));
+        QTRY_COMPARE(screens.window()->activeFocusItem(), screens.find(QStringLiteral("autoRecordMenuButton")));
         QVERIFY(screens.click(screens.find(QStringLiteral("autoRecordMenuButton"))));
         QTRY_VERIFY(screens.isShown(QStringLiteral("autoRecord-always")));
         QVERIFY(screens.screenshot(QStringLiteral("recording-menu")));

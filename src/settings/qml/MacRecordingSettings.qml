@@ -3,6 +3,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tovrin.Design
 import Tovrin.Meetings
 import Tovrin.Settings
@@ -41,7 +42,7 @@ ColumnLayout {
                 implicitWidth: implicitContentWidth + 24
                 Accessible.role: Accessible.ButtonMenu
                 Accessible.name: "When a meeting starts, " + text
-                onClicked: autoRecordMenu.open()
+                onClicked: pane.openAutoRecordMenu()
                 focusPolicy: Qt.TabFocus
                 FocusRing { target: menuButton; radius: 8 }
                 background: Rectangle {
@@ -71,22 +72,11 @@ ColumnLayout {
                     }
                 }
 
-                MacMenu {
-                    id: autoRecordMenu
-                    objectName: "autoRecordMenu"
-                    y: menuButton.height + 4
-                    Repeater {
-                        model: pane.recording.choices
-                        delegate: MacMenuItem {
-                            id: choice
-                            required property var modelData
-                            objectName: "autoRecord-" + choice.modelData.id
-                            text: choice.modelData.menuTitle
-                            checkable: true
-                            checked: choice.modelData.isCurrent
-                            onTriggered: pane.recording.choose(choice.modelData.id)
-                        }
-                    }
+                // Closed, the menu gives the keyboard back to the button (the menu takes the
+                // focus as it opens, so what counts as inside is the popups' layer).
+                FocusReturn {
+                    shown: pane.autoRecordMenu !== null && pane.autoRecordMenu.visible
+                    within: T.Overlay.overlay
                 }
             }
         }
@@ -170,4 +160,32 @@ ColumnLayout {
 
     // Extra height given to the pane stays below its content.
     Item { Layout.fillHeight: true }
+
+    // The menu is made the first time it opens, and kept.
+    property Menu autoRecordMenu: null
+    function openAutoRecordMenu() {
+        if (pane.autoRecordMenu === null)
+            pane.autoRecordMenu = autoRecordMenuMaker.createObject(menuButton) as Menu
+        pane.autoRecordMenu.open()
+    }
+    Component {
+        id: autoRecordMenuMaker
+        MacMenu {
+            parent: menuButton
+            objectName: "autoRecordMenu"
+            y: menuButton.height + 4
+            Repeater {
+                model: pane.recording.choices
+                delegate: MacMenuItem {
+                    id: choice
+                    required property var modelData
+                    objectName: "autoRecord-" + choice.modelData.id
+                    text: choice.modelData.menuTitle
+                    checkable: true
+                    checked: choice.modelData.isCurrent
+                    onTriggered: pane.recording.choose(choice.modelData.id)
+                }
+            }
+        }
+    }
 }
